@@ -1,0 +1,6 @@
+#ifndef TARNEL_DEBT_H
+#define TARNEL_DEBT_H
+
+#include "tarnel/api.h"
+
+#endif

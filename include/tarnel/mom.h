@@ -1,0 +1,6 @@
+#ifndef TARNEL_MOM_H
+#define TARNEL_MOM_H
+
+#include "tarnel/api.h"
+
+#endif

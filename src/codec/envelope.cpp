@@ -1,0 +1,184 @@
+#include "codec/envelope.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "platform/platform.h"
+
+namespace tarnel {
+namespace {
+
+void AppendNumber(std::string& out, std::int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+bool AppendHeader(std::string& out, const Identity& id, std::int32_t platform, std::int32_t total,
+                  std::int32_t index, std::int32_t kind, std::int32_t func_id, std::string_view tag) {
+  const std::size_t start = out.size();
+  out.append(id.user);
+  out.append(kSep);
+  AppendNumber(out, platform);
+  out.append(kSep);
+  AppendNumber(out, total);
+  out.append(kSep);
+  AppendNumber(out, index);
+  out.append(kSep);
+  AppendNumber(out, kind);
+  out.append(kSep);
+  AppendNumber(out, func_id);
+  out.append(kSep);
+  out.append(id.local_ip);
+  out.append(kSep);
+  out.append(tag.substr(0, std::min(tag.find('\0'), tag.size())));
+  if (out.size() - start > kChunkLimit) {
+    out.resize(start);
+    return false;
+  }
+  return true;
+}
+
+bool IsDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Numbers beyond 32 bits saturate, as atoi does on the system's home platform.
+std::int32_t Saturate(std::int64_t v) {
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+std::int64_t AccumulateDigits(std::string_view s, std::size_t& i) {
+  std::int64_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = std::min<std::int64_t>(v * 10 + (s[i] - '0'), 1LL << 40);
+  return v;
+}
+
+}  // namespace
+
+bool BuildHeader(std::string& out, const Identity& id, std::int32_t platform, std::int32_t func_id,
+                 std::string_view tag, std::int32_t total, std::int32_t index) {
+  return AppendHeader(out, id, platform, total, index, kKindCommon, func_id, tag);
+}
+
+bool BuildGatewayHeader(std::string& out, const Identity& id, std::int32_t kind, std::int32_t platform,
+                        std::int32_t func_id, std::string_view tag) {
+  return AppendHeader(out, id, platform, 1, 1, kind, func_id, tag);
+}
+
+bool BuildAccountHeader(std::string& out, const Identity& id, std::int32_t platform, std::int32_t func_id) {
+  return AppendHeader(out, id, platform, 1, 1, kKindAccount, func_id, {});
+}
+
+void AppendText(std::string& out, const char* text, std::size_t width) {
+  out.append(kSep);
+  out.append(text, strnlen(text, width));
+}
+
+void AppendText(std::string& out, std::string_view text) {
+  out.append(kSep);
+  out.append(text.substr(0, std::min(text.find('\0'), text.size())));
+}
+
+void AppendChar(std::string& out, char c) {
+  out.append(kSep);
+  if (c != '\0') out.push_back(c);
+}
+
+void AppendCode(std::string& out, char c) {
+  out.append(kSep);
+  AppendNumber(out, static_cast<signed char>(c));
+}
+
+void AppendInt(std::string& out, std::int32_t v) {
+  out.append(kSep);
+  AppendNumber(out, v);
+}
+
+void AppendReal(std::string& out, double v) {
+  out.append(kSep);
+  char buf[400];  // the widest double in fixed notation with six decimals fits
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+  out.append(buf, r.ptr);
+}
+
+void AppendRaw(std::string& out, std::string_view bytes) { out.append(bytes); }
+
+EnvelopeResult ParseEnvelope(std::string_view text, std::string_view own_user, ResponseHeader& h,
+                             std::string_view& body) {
+  h = ResponseHeader{};
+  body = {};
+  const std::size_t space = text.find(' ');
+  if (space == std::string_view::npos) return EnvelopeResult::kNoSpace;
+  const std::string_view plain = text.substr(space + 1);
+
+  std::string_view parts[8];
+  std::size_t pos = 0;
+  for (auto& part : parts) {
+    const std::size_t sep = plain.find(kSep, pos);
+    if (sep == std::string_view::npos) return EnvelopeResult::kTooFewSeparators;
+    part = plain.substr(pos, sep - pos);
+    pos = sep + kSep.size();
+  }
+  h.user = parts[0];
+  h.platform = parts[1];
+  h.total = parts[2];
+  h.index = parts[3];
+  h.kind = parts[4];
+  h.func_id = parts[5];
+  h.local_ip = parts[6];
+  h.tag = parts[7];
+
+  if (h.user != own_user) return EnvelopeResult::kWrongUser;
+  const std::pair<std::string_view, std::int32_t*> numbers[] = {
+      {h.platform, &h.platform_n}, {h.total, &h.total_n}, {h.index, &h.index_n},
+      {h.kind, &h.kind_n},         {h.func_id, &h.func_id_n},
+  };
+  for (const auto& [txt, value] : numbers) {
+    if (!IsDigits(txt)) return EnvelopeResult::kBadNumber;
+    std::size_t i = 0;
+    *value = Saturate(AccumulateDigits(txt, i));
+  }
+  body = plain.substr(pos);
+  if (body.empty()) return EnvelopeResult::kEmptyBody;
+  return EnvelopeResult::kOk;
+}
+
+void SplitBody(std::string_view body, std::vector<std::string_view>& fields) {
+  fields.clear();
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t sep = body.find(kSep, pos);
+    if (sep == std::string_view::npos) {
+      fields.push_back(body.substr(pos));
+      return;
+    }
+    fields.push_back(body.substr(pos, sep - pos));
+    pos = sep + kSep.size();
+  }
+}
+
+std::int32_t FieldToInt(std::string_view f) {
+  std::size_t i = 0;
+  while (i < f.size() && (f[i] == ' ' || (f[i] >= '\t' && f[i] <= '\r'))) ++i;
+  bool neg = false;
+  if (i < f.size() && (f[i] == '+' || f[i] == '-')) neg = f[i++] == '-';
+  const std::int64_t v = AccumulateDigits(f, i);
+  return Saturate(neg ? -v : v);
+}
+
+double FieldToReal(std::string_view f) {
+  char buf[128];
+  const std::size_t n = std::min(f.size(), sizeof buf - 1);
+  std::memcpy(buf, f.data(), n);
+  buf[n] = '\0';
+  return platform::ParseDouble(buf);
+}
+
+}  // namespace tarnel

@@ -1,0 +1,269 @@
+// POSIX implementation of the platform seam (Linux).
+#include "platform/platform.h"
+
+#include <arpa/inet.h>
+#include <clocale>
+#include <ifaddrs.h>
+#include <locale.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace tarnel::platform {
+
+// ---- Threads -------------------------------------------------------------------------------
+
+struct Thread {
+  pthread_t id{};
+  unsigned (*fn)(void*) = nullptr;
+  void* arg = nullptr;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  bool orphaned = false;  // the handle was closed while the thread still ran
+};
+
+namespace {
+void* ThreadMain(void* p) {
+  auto* t = static_cast<Thread*>(p);
+  t->fn(t->arg);
+  bool orphaned;
+  {
+    std::lock_guard<std::mutex> lock(t->mu);
+    t->done = true;
+    orphaned = t->orphaned;
+    t->cv.notify_all();
+  }
+  if (orphaned) delete t;  // detached: nobody else holds the handle
+  return nullptr;
+}
+}  // namespace
+
+Thread* StartThread(unsigned (*fn)(void*), void* arg) {
+  auto* t = new Thread;
+  t->fn = fn;
+  t->arg = arg;
+  if (pthread_create(&t->id, nullptr, ThreadMain, t) != 0) {
+    delete t;
+    return nullptr;
+  }
+  return t;
+}
+
+int WaitThread(Thread* t, int ms) {
+  if (t == nullptr) return kWaitFailed;
+  std::unique_lock<std::mutex> lock(t->mu);
+  if (!t->cv.wait_for(lock, std::chrono::milliseconds(ms), [t] { return t->done; })) return kWaitTimedOut;
+  return kWaitEnded;
+}
+
+void CloseThread(Thread* t) {
+  if (t == nullptr) return;
+  std::unique_lock<std::mutex> lock(t->mu);
+  if (t->done) {
+    lock.unlock();
+    pthread_join(t->id, nullptr);
+    delete t;
+    return;
+  }
+  t->orphaned = true;
+  pthread_detach(t->id);
+}
+
+// ---- Network adapters ----------------------------------------------------------------------
+
+int ListAdapters(std::vector<Adapter>& out) {
+  out.clear();
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return errno != 0 ? errno : -1;
+  // getifaddrs reports one entry per (interface, address): keep the interfaces in the order they
+  // first appear and take the first IPv4 address of each.
+  std::vector<std::string> names;
+  for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+    if (a->ifa_name == nullptr || (a->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    std::size_t i = 0;
+    while (i < names.size() && names[i] != a->ifa_name) ++i;
+    if (i == names.size()) {
+      names.emplace_back(a->ifa_name);
+      out.push_back({"0.0.0.0", "0.0.0.0"});
+    }
+    if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET || out[i].address != "0.0.0.0") continue;
+    char addr[INET_ADDRSTRLEN] = {};
+    char mask[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, addr, sizeof addr);
+    if (a->ifa_netmask != nullptr)
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr, mask, sizeof mask);
+    out[i].address = addr;
+    out[i].mask = mask[0] != 0 ? mask : "0.0.0.0";
+  }
+  freeifaddrs(list);
+  return 0;
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+bool IsDirectory(const char* path) {
+  struct stat st {};
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDirectory(const char* path) { return mkdir(path, 0755) == 0 || errno == EEXIST; }
+
+// ---- Time ----------------------------------------------------------------------------------
+
+std::tm LocalTime(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+std::int64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// ---- Terminal information ------------------------------------------------------------------
+
+std::size_t CollectSystemInfo(char* buf, std::size_t cap) {
+  // Stands in for the Windows terminal collector: host name, OS and machine, as one text.
+  utsname u{};
+  uname(&u);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  int n = std::snprintf(buf, cap, "HOST=%s;OS=%s %s;ARCH=%s", host, u.sysname, u.release, u.machine);
+  if (n < 0) return 0;
+  return static_cast<std::size_t>(n) < cap ? static_cast<std::size_t>(n) : cap - 1;
+}
+
+// ---- AES-128 -------------------------------------------------------------------------------
+
+namespace {
+struct AesImpl {
+  std::uint64_t id;
+  EVP_CIPHER_CTX* enc;
+  EVP_CIPHER_CTX* dec;
+};
+
+std::atomic<std::uint64_t> g_next_aes_id{1};
+
+// Each thread keeps its own copy of a key schedule: an EVP context cannot be used by two threads at
+// once, and copying it avoids computing the schedule again for every message.
+struct ThreadCtx {
+  std::uint64_t id;
+  EVP_CIPHER_CTX* enc;
+  EVP_CIPHER_CTX* dec;
+};
+struct ThreadCache {
+  std::vector<ThreadCtx> items;
+  ~ThreadCache() {
+    for (auto& c : items) {
+      EVP_CIPHER_CTX_free(c.enc);
+      EVP_CIPHER_CTX_free(c.dec);
+    }
+  }
+};
+thread_local ThreadCache t_cache;
+
+const ThreadCtx& ContextFor(const AesImpl& impl) {
+  for (const auto& c : t_cache.items)
+    if (c.id == impl.id) return c;
+  ThreadCtx c{impl.id, EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_new()};
+  if (c.enc == nullptr || c.dec == nullptr || EVP_CIPHER_CTX_copy(c.enc, impl.enc) != 1 ||
+      EVP_CIPHER_CTX_copy(c.dec, impl.dec) != 1)
+    std::abort();
+  t_cache.items.push_back(c);
+  return t_cache.items.back();
+}
+
+void RunCbc(EVP_CIPHER_CTX* ctx, bool enc, const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out,
+            std::size_t n) {
+  int len = 0;
+  if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, enc ? 1 : 0) != 1 ||
+      EVP_CipherUpdate(ctx, out, &len, in, static_cast<int>(n)) != 1)
+    std::abort();
+}
+}  // namespace
+
+Aes128::Aes128(const std::uint8_t key[16]) {
+  auto* impl = new AesImpl{g_next_aes_id.fetch_add(1), EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_new()};
+  static const std::uint8_t zero_iv[16] = {};
+  if (impl->enc == nullptr || impl->dec == nullptr ||
+      EVP_EncryptInit_ex(impl->enc, EVP_aes_128_cbc(), nullptr, key, zero_iv) != 1 ||
+      EVP_DecryptInit_ex(impl->dec, EVP_aes_128_cbc(), nullptr, key, zero_iv) != 1)
+    std::abort();
+  // Padding is the caller's business: the cipher sees whole blocks only.
+  EVP_CIPHER_CTX_set_padding(impl->enc, 0);
+  EVP_CIPHER_CTX_set_padding(impl->dec, 0);
+  impl_ = impl;
+}
+
+Aes128::~Aes128() {
+  auto* impl = static_cast<AesImpl*>(impl_);
+  EVP_CIPHER_CTX_free(impl->enc);
+  EVP_CIPHER_CTX_free(impl->dec);
+  delete impl;
+}
+
+void Aes128::EncryptCbc(const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out, std::size_t n) const {
+  if (n == 0) return;
+  RunCbc(ContextFor(*static_cast<AesImpl*>(impl_)).enc, true, iv, in, out, n);
+}
+
+void Aes128::DecryptCbc(const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out, std::size_t n) const {
+  if (n == 0) return;
+  RunCbc(ContextFor(*static_cast<AesImpl*>(impl_)).dec, false, iv, in, out, n);
+}
+
+// ---- Numbers -------------------------------------------------------------------------------
+
+double ParseDouble(const char* text) {
+  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return strtod_l(text, nullptr, c_locale);
+}
+
+// ---- Standard output -----------------------------------------------------------------------
+
+void PrintLine(const char* text, std::size_t len) {
+  iovec parts[2] = {{const_cast<char*>(text), len}, {const_cast<char*>("\n"), 1}};
+  ssize_t r = writev(STDOUT_FILENO, parts, 2);
+  (void)r;
+}
+
+void Print(const char* text, std::size_t len) {
+  ssize_t r = write(STDOUT_FILENO, text, len);
+  (void)r;
+}
+
+}  // namespace tarnel::platform
+
+// ---- Load hooks ----------------------------------------------------------------------------
+
+namespace {
+// A static object rather than constructor/destructor attributes: the run log's logging library
+// keeps static state of its own, and an object constructed after it (OnLibraryLoad first uses it)
+// is destroyed before it, so the exit banner can still be written at process end.
+struct LoadHook {
+  LoadHook() { tarnel::OnLibraryLoad(); }
+  ~LoadHook() { tarnel::OnLibraryUnload(); }
+  LoadHook(const LoadHook&) = delete;
+  LoadHook& operator=(const LoadHook&) = delete;
+};
+LoadHook g_load_hook;
+}  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/platform.h"
+
+namespace tarnel {
+platform::Thread* StartReceiveThread();
+}

@@ -1,0 +1,63 @@
+// The process-wide library state that ReqCV_Init writes and the other parts read, and the send path.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tarnel {
+
+inline constexpr int kSlotCount = 681;
+using Slot = void (*)();
+using SlotTable = std::array<Slot, kSlotCount>;
+
+inline constexpr int kReceiveTimeoutMs = 100;
+
+struct LibraryState {
+  // Written by ReqCV_Init before any thread starts, read-only afterwards.
+  char server[32] = {};
+  char user[32] = {};
+  char local_ip[32] = {};
+  char mode = 0;
+  std::int32_t send_port = 0;
+  std::int32_t recv_port = 0;
+  SlotTable slots{};
+
+  void* ctx = nullptr;
+  platform::Thread* recv_thread = nullptr;
+  platform::Thread* send_monitor_thread = nullptr;
+  std::atomic<platform::Thread*> recv_monitor_thread{nullptr};
+
+  // The send socket; read and written only under send_mutex, which also serialises every send.
+  void* send_socket = nullptr;
+  std::mutex send_mutex;
+
+  std::atomic<std::uint8_t> stop{0};
+  std::atomic<std::uint8_t> send_connected{0};
+  std::atomic<std::uint8_t> recv_connected{0};
+  std::atomic<std::uint8_t> registration_pending{0};
+
+  // Changed only under link_mutex by OnLinkStateChange: 0 never connected, 1 connected, 2 lost.
+  int connection_state = 0;
+  std::mutex link_mutex;
+
+  bool started = false;  // ReqCV_Init got past its argument checks and Exit has not run since
+};
+
+LibraryState& State();
+
+// The one send operation: checks, encrypts, sends one frame without blocking, reports.
+// 0, -901 (no text), -902 (no socket), -903 (a link is down) or the send result - 100.
+// With masked_from set, the report lines show the text up to there followed by ":#:***".
+int Func_Send(std::string_view message, std::size_t masked_from = std::string_view::npos);
+
+// Library messages of the connection.
+int SendTerminalRegistration();
+int SendKeepAlive();
+void OnLinkStateChange();
+
+}  // namespace tarnel

@@ -1,0 +1,169 @@
+// ReqCV_Init and ReqCV_Exit: the process-wide state, the threads, the send socket.
+#include <tarnel/tarnel.h>
+#include <zmq.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "receive/receive_thread.h"
+#include "runlog/runlog.h"
+#include "texts.h"
+#include "transport/library.h"
+#include "transport/local_address.h"
+#include "transport/monitor.h"
+
+namespace tarnel {
+namespace {
+
+static_assert(sizeof(CallbackTable) == sizeof(SlotTable), "the callback table holds 681 pointers");
+
+void CopyCut31(char (&dst)[32], const char* src) {
+  std::memset(dst, 0, sizeof dst);
+  std::strncpy(dst, src, sizeof dst - 1);
+}
+
+const char* OrNull(const char* s) { return s != nullptr ? s : "(null)"; }
+
+// Waits at most 200 ms and logs the result; true when the thread ended.
+bool AwaitThread(platform::Thread* t, const char* label) {
+  const int r = platform::WaitThread(t, 200);
+  char line[64];
+  std::snprintf(line, sizeof line, "%s%d", label, r);
+  LogText(line);
+  return r == platform::kWaitEnded;
+}
+
+// Releases a handle left open by an earlier stop whose thread had not ended in time.
+void ForgetThread(platform::Thread*& t) {
+  platform::CloseThread(t);
+  t = nullptr;
+}
+
+void Stop() {
+  LibraryState& s = State();
+  s.stop.store(1);
+  if (s.recv_thread != nullptr && AwaitThread(s.recv_thread, text::kExitRecvThread)) ForgetThread(s.recv_thread);
+  if (platform::Thread* m = s.recv_monitor_thread.load()) {
+    if (AwaitThread(m, text::kExitRecvMonitor)) {
+      platform::CloseThread(m);
+      s.recv_monitor_thread.store(nullptr);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.send_mutex);
+    if (s.send_socket != nullptr) {
+      zmq_close(s.send_socket);
+      s.send_socket = nullptr;  // later requests answer -902 instead of touching a closed socket
+    }
+  }
+  if (s.send_monitor_thread != nullptr) {
+    AwaitThread(s.send_monitor_thread, text::kExitSendMonitor);
+    ForgetThread(s.send_monitor_thread);
+  }
+  if (s.ctx != nullptr) {
+    zmq_ctx_term(s.ctx);
+    s.ctx = nullptr;
+  }
+  s.send_connected.store(0);
+  s.recv_connected.store(0);
+  s.started = false;
+}
+
+int FailSendSocket(const char* text) {
+  LibraryState& s = State();
+  LogText(text);
+  std::lock_guard<std::mutex> lock(s.send_mutex);
+  zmq_close(s.send_socket);
+  s.send_socket = nullptr;
+  return 0;
+}
+
+}  // namespace
+
+LibraryState& State() {
+  static LibraryState state;
+  return state;
+}
+
+}  // namespace tarnel
+
+int32_t ReqCV_Init(const char* szIP, int32_t iSendPort, int32_t iRcvPort, const char* szUser, char mode,
+                   const CallbackTable* callbacks) {
+  using namespace tarnel;
+  LibraryState& s = State();
+  LogText(text::kInitBegin);
+  if (szIP == nullptr || *szIP == '\0' || szUser == nullptr || *szUser == '\0' || iSendPort < 1 || iRcvPort < 1 ||
+      callbacks == nullptr) {
+    LogFormat(512, text::kInitArgError, OrNull(szIP), OrNull(szUser), iSendPort, iRcvPort);
+    return -1;
+  }
+  if (s.started) Stop();
+  // Handles of threads that outlived an earlier stop are let go; those threads end on their own.
+  if (s.recv_thread != nullptr) ForgetThread(s.recv_thread);
+  if (platform::Thread* m = s.recv_monitor_thread.exchange(nullptr)) platform::CloseThread(m);
+
+  CopyCut31(s.server, szIP);
+  CopyCut31(s.user, szUser);
+  s.mode = mode;
+  s.send_port = iSendPort;
+  s.recv_port = iRcvPort;
+  std::memcpy(s.slots.data(), callbacks, sizeof s.slots);
+
+  CopyCut31(s.local_ip, FindLocalAddress(s.server).c_str());
+  LogFormat(512, text::kInitParams, s.user, s.local_ip, s.server, s.send_port, s.recv_port);
+
+  s.stop.store(0);
+  s.send_connected.store(0);
+  s.recv_connected.store(0);
+  {
+    std::lock_guard<std::mutex> lock(s.link_mutex);
+    s.connection_state = 0;
+  }
+  s.registration_pending.store(1);
+  s.started = true;
+
+  s.ctx = zmq_ctx_new();
+  if (s.ctx == nullptr) {
+    LogText(text::kCtxError);
+    return -2;
+  }
+  s.recv_thread = StartReceiveThread();
+  if (s.recv_thread == nullptr) {
+    LogText(text::kRecvThreadError);
+    return -3;
+  }
+  void* sock = zmq_socket(s.ctx, ZMQ_DEALER);
+  if (sock == nullptr) {
+    LogText(text::kSocketNull);
+    return -4;
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.send_mutex);
+    s.send_socket = sock;
+  }
+  if (zmq_socket_monitor(sock, "inproc://monitor.send", ZMQ_EVENT_ALL) != 0) {
+    LogText(text::kSendMonitorAttachError);
+    return -5;
+  }
+  s.send_monitor_thread = StartSendMonitor();
+  if (s.send_monitor_thread == nullptr) {
+    LogText(text::kSendMonitorThreadError);
+    return -6;
+  }
+  char endpoint[256];
+  std::snprintf(endpoint, sizeof endpoint, "tcp://%.31s:%d", s.server, s.send_port);
+  if (zmq_connect(sock, endpoint) != 0) return FailSendSocket(text::kSendConnectError) - 7;
+  const int linger = 0;
+  if (zmq_setsockopt(sock, ZMQ_LINGER, &linger, sizeof linger) != 0)
+    return FailSendSocket(text::kSendLingerError) - 8;
+  LogText(text::kInitOk);
+  return 0;
+}
+
+int32_t ReqCV_Exit(void) {
+  using namespace tarnel;
+  LogText(text::kExitBegin);
+  if (State().started) Stop();
+  LogText(text::kExitOk);
+  return 0;
+}

@@ -1,0 +1,124 @@
+// Connection monitoring: one thread per socket reads its ZeroMQ monitor events and keeps one
+// connected flag; OnLinkStateChange turns flag changes into log lines, the one-time terminal
+// registration and the caller's connected/disconnected slots.
+#include "transport/monitor.h"
+
+#include <zmq.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "runlog/runlog.h"
+#include "texts.h"
+#include "transport/library.h"
+
+namespace tarnel {
+namespace {
+
+constexpr int kSlotConnected = 37;
+constexpr int kSlotDisconnected = 38;
+
+struct Side {
+  const char* endpoint;
+  std::atomic<std::uint8_t> LibraryState::*flag;
+  const char* start_text;
+  const char* end_text;
+};
+
+const Side kSendSide{"inproc://monitor.send", &LibraryState::send_connected, text::kMonitorSendStart,
+                     text::kMonitorSendEnd};
+const Side kRecvSide{"inproc://monitor.recv", &LibraryState::recv_connected, text::kMonitorRecvStart,
+                     text::kMonitorRecvEnd};
+
+void CallEvent(int slot) {
+  if (Slot s = State().slots[slot]) s();
+}
+
+unsigned MonitorMain(void* arg) {
+  const Side& side = *static_cast<const Side*>(arg);
+  LibraryState& s = State();
+  LogText(side.start_text);
+  void* sock = s.ctx != nullptr ? zmq_socket(s.ctx, ZMQ_PAIR) : nullptr;
+  if (sock == nullptr) return 0;
+  const int timeout = kReceiveTimeoutMs;
+  if (zmq_setsockopt(sock, ZMQ_RCVTIMEO, &timeout, sizeof timeout) != 0 || zmq_connect(sock, side.endpoint) != 0) {
+    zmq_close(sock);
+    return 0;
+  }
+  std::atomic<std::uint8_t>& flag = s.*side.flag;
+  bool was_set = flag.load() != 0;
+  MonitorEvent event;
+  while (s.stop.load() == 0) {
+    if (ReadMonitorEvent(sock, event) != 0) continue;
+    if (event.number == ZMQ_EVENT_CONNECTED) flag.exchange(1);
+    if (event.number == ZMQ_EVENT_DISCONNECTED) flag.exchange(0);
+    const bool is_set = flag.load() != 0;
+    if (is_set != was_set) OnLinkStateChange();
+    was_set = is_set;
+  }
+  zmq_close(sock);
+  LogText(side.end_text);
+  return 0;
+}
+
+}  // namespace
+
+int ReadMonitorEvent(void* socket, MonitorEvent& event) {
+  zmq_msg_t msg;
+  zmq_msg_init(&msg);
+  if (zmq_msg_recv(&msg, socket, 0) == -1) {
+    zmq_msg_close(&msg);
+    return -1;
+  }
+  if (zmq_msg_size(&msg) >= 6) {
+    const auto* data = static_cast<const unsigned char*>(zmq_msg_data(&msg));
+    std::memcpy(&event.number, data, sizeof event.number);
+    std::memcpy(&event.value, data + 2, sizeof event.value);
+  }
+  const bool more = zmq_msg_more(&msg) != 0;
+  zmq_msg_close(&msg);
+  if (!more) return -2;
+
+  zmq_msg_init(&msg);
+  if (zmq_msg_recv(&msg, socket, 0) == -1) {
+    zmq_msg_close(&msg);
+    return -3;
+  }
+  const std::size_t n = std::min(zmq_msg_size(&msg), sizeof event.address - 1);
+  std::memcpy(event.address, zmq_msg_data(&msg), n);
+  event.address[n] = '\0';
+  const bool extra = zmq_msg_more(&msg) != 0;
+  zmq_msg_close(&msg);
+  return extra ? -4 : 0;
+}
+
+void OnLinkStateChange() {
+  LibraryState& s = State();
+  std::lock_guard<std::mutex> lock(s.link_mutex);
+  const int send = s.send_connected.load() != 0;
+  const int recv = s.recv_connected.load() != 0;
+  LogFormat(128, text::kLinkChanged, send, recv);
+  if (send && recv) {
+    LogFormat(128, text::kLinkUp, send, recv);
+    if (s.registration_pending.load() != 0) {
+      if (SendTerminalRegistration() != 0) LogText(text::kRegisterFailed);
+      s.registration_pending.exchange(0);
+    }
+    if (s.connection_state != 1) {
+      s.connection_state = 1;
+      CallEvent(kSlotConnected);
+    }
+  } else {
+    LogText(text::kLinkDown);
+    if (s.connection_state == 1) {
+      s.connection_state = 2;
+      CallEvent(kSlotDisconnected);
+    }
+  }
+}
+
+platform::Thread* StartSendMonitor() { return platform::StartThread(MonitorMain, const_cast<Side*>(&kSendSide)); }
+platform::Thread* StartRecvMonitor() { return platform::StartThread(MonitorMain, const_cast<Side*>(&kRecvSide)); }
+
+}  // namespace tarnel
