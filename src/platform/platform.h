@@ -75,6 +75,25 @@ class Aes128 {
   void* impl_;
 };
 
+// ---- Per-thread buffers --------------------------------------------------------------------
+
+// Reusable text buffers, one set per thread, created on first use and released when the thread
+// ends. Unlike thread_local objects they stay usable while the process exits (the run log writes
+// its exit banner from a static destructor).
+enum class Buffer : int {
+  kLogLine,
+  kLogCipher,
+  kLogFormat,
+  kSendCipher,
+  kSendReport,
+  kMessage,
+  kLine,
+  kShown,
+  kPayload,
+  kCount,
+};
+std::string& ThreadBuffer(Buffer which);
+
 // ---- Numbers -------------------------------------------------------------------------------
 
 // atof in the "C" locale, whatever locale the host process set.

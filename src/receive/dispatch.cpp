@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/platform.h"
 #include "runlog/runlog.h"
 #include "texts.h"
 
@@ -39,7 +40,7 @@ const std::vector<const Handler*>& Index() {
 }
 
 void LogWithBuffer(const char* prefix, std::string_view buffer) {
-  thread_local std::string line;
+  std::string& line = platform::ThreadBuffer(platform::Buffer::kLine);
   line.assign(prefix);
   line.append(buffer);
   LogText(std::string_view(line));
@@ -177,7 +178,7 @@ DispatchOutcome Apply(DispatchContext& ctx, const Handler& h, const ResponseHead
         return DispatchOutcome::kBadBody;
       }
       const std::int32_t code = fields.empty() ? 0 : FieldToInt(fields[0]);
-      thread_local std::string payload;
+      std::string& payload = platform::ThreadBuffer(platform::Buffer::kPayload);
       payload.assign(fields.size() > 1 ? fields[1] : std::string_view{});
       return Called(CallSlot(ctx, h.slot, code, static_cast<const char*>(payload.c_str())));
     }

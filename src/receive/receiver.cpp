@@ -21,7 +21,7 @@ Receiver::Receiver(std::string_view user, char mode, const SlotTable* slots)
 
 void Receiver::ReportLine(const char* format, std::size_t bytes, std::string_view text, bool to_log) {
   // "%s" stops at the first NUL, as the text is printed as a C string.
-  thread_local std::string shown;
+  std::string& shown = platform::ThreadBuffer(platform::Buffer::kShown);
   shown.assign(text.substr(0, std::min(text.find('\0'), text.size())));
   char line[kLogTextSize];
   const int n = std::snprintf(line, sizeof line, format, static_cast<int>(bytes), shown.c_str());
@@ -49,7 +49,7 @@ FrameOutcome Receiver::Process(std::string_view frame) {
   std::string_view body;
   if (ParseEnvelope(buffer_, user_, header, body) != EnvelopeResult::kOk) {
     if (header.func_id_n == kKeepAliveId) return FrameOutcome::kKeepAlive;
-    thread_local std::string line;
+    std::string& line = platform::ThreadBuffer(platform::Buffer::kLine);
     line.assign(text::kBadFormat);
     line.append(buffer_);
     LogText(std::string_view(line));

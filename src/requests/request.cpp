@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "runlog/runlog.h"
 #include "texts.h"
 #include "transport/library.h"
@@ -29,9 +30,8 @@ void SetSendFunction(SendFunction fn) { g_send.store(fn, std::memory_order_relea
 Identity CurrentIdentity() { return Identity{State().user, State().local_ip}; }
 
 Message::Message() {
-  thread_local std::string buffer;
-  buffer.clear();
-  text_ = &buffer;
+  text_ = &platform::ThreadBuffer(platform::Buffer::kMessage);
+  text_->clear();
 }
 
 bool Message::Common(std::int32_t platform, std::int32_t func_id, std::string_view tag, std::int32_t total,

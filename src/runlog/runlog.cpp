@@ -25,16 +25,25 @@ constexpr std::size_t kMaxFiles = 100;
 constexpr char kLoggerName[] = "logger";
 
 std::atomic<int> g_state{kRunLogNotOpen};
-std::shared_ptr<spdlog::logger> g_logger;
+// Never destroyed: the exit banner is written from a static destructor, in an order relative to
+// this unit's own statics that the language does not fix. Writers take their own reference, so the
+// logger outlives a write that races with CloseRunLog.
+std::shared_ptr<spdlog::logger>& LoggerSlot() {
+  static auto* slot = new std::shared_ptr<spdlog::logger>();
+  return *slot;
+}
+std::shared_ptr<spdlog::logger> CurrentLogger() { return std::atomic_load(&LoggerSlot()); }
 std::atomic<LogObserver> g_observer{nullptr};
 std::atomic<void*> g_observer_context{nullptr};
 
 // Encrypts and writes one finished plaintext line.
 void Emit(std::string_view plain) {
   if (LogObserver obs = g_observer.load(std::memory_order_acquire)) obs(plain, g_observer_context.load());
-  thread_local std::string cipher;
+  std::shared_ptr<spdlog::logger> logger = CurrentLogger();
+  if (!logger) return;
+  std::string& cipher = platform::ThreadBuffer(platform::Buffer::kLogCipher);
   EncryptTo(LogCipher(), plain, cipher);
-  g_logger->info(std::string_view(cipher));
+  logger->info(std::string_view(cipher));
 }
 
 }  // namespace
@@ -56,22 +65,23 @@ void OpenRunLog() {
   banner += BuildDate();
   banner += text::kBannerStartEnd;
 
+  std::shared_ptr<spdlog::logger> logger;
   try {
     auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, kMaxFileBytes, kMaxFiles);
-    g_logger = std::make_shared<spdlog::logger>(kLoggerName, std::move(sink));
-    g_logger->set_formatter(
+    logger = std::make_shared<spdlog::logger>(kLoggerName, std::move(sink));
+    logger->set_formatter(
         std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, "\r\n"));
-    g_logger->set_level(spdlog::level::info);
-    g_logger->flush_on(spdlog::level::trace);
+    logger->set_level(spdlog::level::info);
+    logger->flush_on(spdlog::level::trace);
   } catch (const spdlog::spdlog_ex&) {
-    g_logger.reset();  // no directory or file: the library runs without a log
-    return;
+    return;  // no directory or file: the library runs without a log
   }
   try {
-    spdlog::register_logger(g_logger);
+    spdlog::register_logger(logger);
   } catch (const spdlog::spdlog_ex&) {
     // The host process already has a logger of that name; ours works unregistered.
   }
+  std::atomic_store(&LoggerSlot(), std::move(logger));
   Emit(banner);
   g_state.store(kRunLogOpen, std::memory_order_release);
 
@@ -79,17 +89,17 @@ void OpenRunLog() {
 }
 
 void CloseRunLog() {
-  if (g_state.exchange(kRunLogClosed) != kRunLogOpen || !g_logger) return;
+  if (g_state.exchange(kRunLogClosed) != kRunLogOpen) return;
   Emit(text::kBannerExit);
   // Only our own logger goes: the host process may keep loggers of its own in the same registry.
-  if (spdlog::get(kLoggerName) == g_logger) spdlog::drop(kLoggerName);
-  g_logger->flush();
+  std::shared_ptr<spdlog::logger> logger = std::atomic_exchange(&LoggerSlot(), std::shared_ptr<spdlog::logger>());
+  if (logger && spdlog::get(kLoggerName) == logger) spdlog::drop(kLoggerName);
 }
 
 void WriteLogLine(std::string_view text, std::uint32_t category, std::uint32_t number) {
   if (g_state.load(std::memory_order_acquire) != kRunLogOpen) return;
   const std::tm now = platform::LocalTime(std::time(nullptr));
-  thread_local std::string line;
+  std::string& line = platform::ThreadBuffer(platform::Buffer::kLogLine);
   line.resize(48);
   std::size_t n = std::strftime(line.data(), line.size(), "%Y%m%d,%H:%M:%S", &now);
   line.resize(n);
@@ -116,7 +126,7 @@ void LogText(std::string_view text) { WriteLogLine(text, 0, 0); }
 
 void LogFormat(std::size_t cap, const char* format, ...) {
   if (RunLogState() != kRunLogOpen) return;
-  thread_local std::string buf;
+  std::string& buf = platform::ThreadBuffer(platform::Buffer::kLogFormat);
   buf.assign(cap, '\0');
   va_list ap;
   va_start(ap, format);

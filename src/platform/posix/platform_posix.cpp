@@ -170,26 +170,47 @@ struct ThreadCtx {
   EVP_CIPHER_CTX* enc;
   EVP_CIPHER_CTX* dec;
 };
-struct ThreadCache {
-  std::vector<ThreadCtx> items;
-  ~ThreadCache() {
-    for (auto& c : items) {
+
+// Per-thread state behind a pthread key rather than thread_local objects: it must survive until the
+// process is gone, because the exit banner is written from a static destructor after the main
+// thread's thread_local objects have been destroyed.
+struct ThreadState {
+  std::vector<ThreadCtx> ciphers;
+  std::string buffers[static_cast<int>(Buffer::kCount)];
+  ~ThreadState() {
+    for (auto& c : ciphers) {
       EVP_CIPHER_CTX_free(c.enc);
       EVP_CIPHER_CTX_free(c.dec);
     }
   }
 };
-thread_local ThreadCache t_cache;
+
+pthread_key_t g_state_key;
+pthread_once_t g_state_once = PTHREAD_ONCE_INIT;
+
+void DeleteThreadState(void* p) { delete static_cast<ThreadState*>(p); }
+void MakeStateKey() { pthread_key_create(&g_state_key, DeleteThreadState); }
+
+ThreadState& CurrentThreadState() {
+  pthread_once(&g_state_once, MakeStateKey);
+  auto* st = static_cast<ThreadState*>(pthread_getspecific(g_state_key));
+  if (st == nullptr) {
+    st = new ThreadState;
+    pthread_setspecific(g_state_key, st);
+  }
+  return *st;
+}
 
 const ThreadCtx& ContextFor(const AesImpl& impl) {
-  for (const auto& c : t_cache.items)
+  auto& items = CurrentThreadState().ciphers;
+  for (const auto& c : items)
     if (c.id == impl.id) return c;
   ThreadCtx c{impl.id, EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_new()};
   if (c.enc == nullptr || c.dec == nullptr || EVP_CIPHER_CTX_copy(c.enc, impl.enc) != 1 ||
       EVP_CIPHER_CTX_copy(c.dec, impl.dec) != 1)
     std::abort();
-  t_cache.items.push_back(c);
-  return t_cache.items.back();
+  items.push_back(c);
+  return items.back();
 }
 
 void RunCbc(EVP_CIPHER_CTX* ctx, bool enc, const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out,
@@ -230,6 +251,8 @@ void Aes128::DecryptCbc(const std::uint8_t iv[16], const std::uint8_t* in, std::
   if (n == 0) return;
   RunCbc(ContextFor(*static_cast<AesImpl*>(impl_)).dec, false, iv, in, out, n);
 }
+
+std::string& ThreadBuffer(Buffer which) { return CurrentThreadState().buffers[static_cast<int>(which)]; }
 
 // ---- Numbers -------------------------------------------------------------------------------
 

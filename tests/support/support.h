@@ -1,0 +1,98 @@
+// Helpers shared by the test suites.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "receive/receiver.h"
+#include "transport/library.h"
+
+namespace tarnel::test {
+
+// UTF-8 to GBK, for expected texts (independent of the library's GBK unit).
+std::string Gbk(std::string_view utf8);
+// GBK to UTF-8, for readable failure messages.
+std::string Utf8(std::string_view gbk);
+
+// Joins fields with ":#:".
+std::string Join(std::initializer_list<std::string_view> fields);
+
+// Captures every message the request functions send, instead of sending it. Installs itself for
+// its lifetime. The identity used in headers is user "u1" at local address "10.0.0.5".
+class SendCapture {
+ public:
+  SendCapture();
+  ~SendCapture();
+  const std::vector<std::string>& messages() const;
+  std::string last() const;
+  void clear();
+};
+
+// Collects the plaintext run-log lines written during its lifetime (the text after the
+// "YYYYmmdd,HH:MM:SS [category]" prefix; banners as they are).
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  std::vector<std::string> lines() const;
+  bool Contains(std::string_view text) const;  // some line equals text
+  std::size_t Count(std::string_view text) const;
+  void clear();
+};
+
+// One recorded callback invocation, whatever its shape.
+struct Call {
+  int slot = -1;
+  std::optional<bool> ok;
+  std::optional<std::int32_t> platform;
+  std::optional<std::int32_t> code;  // LoadAck function id, CodeText code
+  std::optional<std::string> text;   // answer text, echo text, CodeText text; nullopt when null
+  std::optional<std::string> error;  // error text; nullopt when null
+  std::optional<std::string> key;    // QueryRow2 / Record2 key; nullopt when null
+  std::optional<bool> last;
+  bool has_record = false;
+  std::vector<unsigned char> record;  // copy of the record (record_size bytes)
+  template <typename T>
+  const T& as() const {
+    return *reinterpret_cast<const T*>(record.data());
+  }
+};
+
+// A callback table whose slots record their calls. Each slot must be armed with the shape it is
+// called with: Arm(246, Shape::kAckText); records are copied with the given size.
+class Recorder {
+ public:
+  Recorder();
+  ~Recorder();
+  void Arm(int slot, Shape shape, std::size_t record_size = 0);
+  void ArmEvent(int slot);
+  const SlotTable* table() const { return &table_; }
+  const std::vector<Call>& calls() const;
+  void clear();
+
+ private:
+  SlotTable table_{};
+};
+
+// Runs plaintext answers through the receive path for user "u1" (encrypts them and prefixes the
+// topic), with a Recorder's table.
+class Feed {
+ public:
+  explicit Feed(const Recorder& r, std::string user = "u1", char mode = 'W');
+  FrameOutcome Plain(std::string_view plaintext);  // the whole plaintext, header included
+  // Builds the header "u1:#:<platform>:#:<total>:#:<index>:#:<kind>:#:<funcId>:#:10.0.0.5:#:t" and
+  // appends ":#:" + body.
+  FrameOutcome Answer(std::int32_t func_id, std::string_view body, std::int32_t kind = 1, std::int32_t total = 1,
+                      std::int32_t index = 1, std::int32_t platform = 7);
+  DispatchOutcome last_dispatch() const { return receiver_.last_dispatch(); }
+
+ private:
+  std::string user_;
+  Receiver receiver_;
+};
+
+}  // namespace tarnel::test
