@@ -62,41 +62,60 @@ void Push(Call c, const void* record) {
   g_calls.push_back(std::move(c));
 }
 
-// One recording function per (slot, shape): templates give each slot its own function, so a call
-// knows which slot it came through.
+// The recording bodies, shared by every slot.
+void RecAck(int n, bool ok, std::int32_t platform, const char* error) {
+  Push({.slot = n, .ok = ok, .platform = platform, .error = Opt(error)}, nullptr);
+}
+void RecAckText(int n, const char* text, bool ok, std::int32_t platform, const char* error) {
+  Push({.slot = n, .ok = ok, .platform = platform, .text = Opt(text), .error = Opt(error)}, nullptr);
+}
+void RecAckEcho(int n, bool ok, std::int32_t platform, const char* text) {
+  Push({.slot = n, .ok = ok, .platform = platform, .text = Opt(text)}, nullptr);
+}
+void RecLoadAck(int n, std::int32_t func_id, bool ok, const char* error) {
+  Push({.slot = n, .ok = ok, .code = func_id, .error = Opt(error)}, nullptr);
+}
+void RecQueryRow(int n, const void* row, bool ok, std::int32_t platform, const char* error, bool last) {
+  Push({.slot = n, .ok = ok, .platform = platform, .error = Opt(error), .last = last}, row);
+}
+void RecQueryRow2(int n, const char* key, const void* row, bool ok, std::int32_t platform, const char* error,
+                  bool last) {
+  Push({.slot = n, .ok = ok, .platform = platform, .error = Opt(error), .key = Opt(key), .last = last}, row);
+}
+void RecRecord(int n, const void* record) { Push({.slot = n}, record); }
+void RecRecord2(int n, const char* key, const void* record) { Push({.slot = n, .key = Opt(key)}, record); }
+void RecRecordAck(int n, const void* record, bool ok, const char* error) {
+  Push({.slot = n, .ok = ok, .error = Opt(error)}, record);
+}
+void RecFlagRecord(int n, bool ok, const void* record) { Push({.slot = n, .ok = ok}, record); }
+void RecCodeText(int n, std::int32_t code, const char* text) {
+  Push({.slot = n, .code = code, .text = Opt(text)}, nullptr);
+}
+void RecEvent(int n) { Push({.slot = n}, nullptr); }
+
+// One thin function per (slot, shape), so a call knows which slot it came through.
 template <int N>
 struct SlotRecorders {
-  static void Ack(bool ok, std::int32_t platform, const char* error) {
-    Push({.slot = N, .ok = ok, .platform = platform, .error = Opt(error)}, nullptr);
+  static void Ack(bool a, std::int32_t b, const char* c) { RecAck(N, a, b, c); }
+  static void AckText(const char* a, bool b, std::int32_t c, const char* d) { RecAckText(N, a, b, c, d); }
+  static void AckEcho(bool a, std::int32_t b, const char* c) { RecAckEcho(N, a, b, c); }
+  static void LoadAck(std::int32_t a, bool b, const char* c) { RecLoadAck(N, a, b, c); }
+  static void QueryRow(const void* a, bool b, std::int32_t c, const char* d, bool e) { RecQueryRow(N, a, b, c, d, e); }
+  static void QueryRow2(const char* a, const void* b, bool c, std::int32_t d, const char* e, bool f) {
+    RecQueryRow2(N, a, b, c, d, e, f);
   }
-  static void AckText(const char* text, bool ok, std::int32_t platform, const char* error) {
-    Push({.slot = N, .ok = ok, .platform = platform, .text = Opt(text), .error = Opt(error)}, nullptr);
-  }
-  static void AckEcho(bool ok, std::int32_t platform, const char* text) {
-    Push({.slot = N, .ok = ok, .platform = platform, .text = Opt(text)}, nullptr);
-  }
-  static void LoadAck(std::int32_t func_id, bool ok, const char* error) {
-    Push({.slot = N, .ok = ok, .code = func_id, .error = Opt(error)}, nullptr);
-  }
-  static void QueryRow(const void* row, bool ok, std::int32_t platform, const char* error, bool last) {
-    Push({.slot = N, .ok = ok, .platform = platform, .error = Opt(error), .last = last}, row);
-  }
-  static void QueryRow2(const char* key, const void* row, bool ok, std::int32_t platform, const char* error,
-                        bool last) {
-    Push({.slot = N, .ok = ok, .platform = platform, .error = Opt(error), .key = Opt(key), .last = last}, row);
-  }
-  static void Record(const void* record) { Push({.slot = N}, record); }
-  static void Record2(const char* key, const void* record) { Push({.slot = N, .key = Opt(key)}, record); }
-  static void RecordAck(const void* record, bool ok, const char* error) {
-    Push({.slot = N, .ok = ok, .error = Opt(error)}, record);
-  }
-  static void CodeText(std::int32_t code, const char* text) { Push({.slot = N, .code = code, .text = Opt(text)}, nullptr); }
-  static void Event() { Push({.slot = N}, nullptr); }
+  static void Record(const void* a) { RecRecord(N, a); }
+  static void Record2(const char* a, const void* b) { RecRecord2(N, a, b); }
+  static void RecordAck(const void* a, bool b, const char* c) { RecRecordAck(N, a, b, c); }
+  static void FlagRecord(bool a, const void* b) { RecFlagRecord(N, a, b); }
+  static void CodeText(std::int32_t a, const char* b) { RecCodeText(N, a, b); }
+  static void Event() { RecEvent(N); }
 };
 
 struct ShapeTable {
   Slot by_shape[static_cast<int>(Shape::kCustom) + 1];
   Slot event;
+  Slot flag_record;
 };
 
 template <int N>
@@ -115,6 +134,7 @@ constexpr ShapeTable MakeShapes() {
   t.by_shape[static_cast<int>(Shape::kRecordAck)] = reinterpret_cast<Slot>(&R::RecordAck);
   t.by_shape[static_cast<int>(Shape::kCodeText)] = reinterpret_cast<Slot>(&R::CodeText);
   t.event = reinterpret_cast<Slot>(&R::Event);
+  t.flag_record = reinterpret_cast<Slot>(&R::FlagRecord);
   return t;
 }
 
@@ -187,6 +207,10 @@ void Recorder::Arm(int slot, Shape shape, std::size_t record_size) {
   g_record_size[slot] = record_size;
 }
 void Recorder::ArmEvent(int slot) { table_[slot] = AllShapes()[slot].event; }
+void Recorder::ArmFlagRecord(int slot, std::size_t record_size) {
+  table_[slot] = AllShapes()[slot].flag_record;
+  g_record_size[slot] = record_size;
+}
 const std::vector<Call>& Recorder::calls() const { return g_calls; }
 void Recorder::clear() {
   std::lock_guard<std::mutex> lock(g_mu);

@@ -70,6 +70,8 @@ class Recorder {
   ~Recorder();
   void Arm(int slot, Shape shape, std::size_t record_size = 0);
   void ArmEvent(int slot);
+  // (ok, record) slots: the account-data submissions.
+  void ArmFlagRecord(int slot, std::size_t record_size);
   const SlotTable* table() const { return &table_; }
   const std::vector<Call>& calls() const;
   void clear();
