@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 
@@ -28,6 +29,7 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
 }
 
 std::mutex g_mu;
+std::condition_variable g_cv;
 std::vector<std::string> g_sent;
 std::vector<std::string> g_log;
 std::vector<Call> g_calls;
@@ -60,6 +62,7 @@ void Push(Call c, const void* record) {
   }
   std::lock_guard<std::mutex> lock(g_mu);
   g_calls.push_back(std::move(c));
+  g_cv.notify_all();
 }
 
 // The recording bodies, shared by every slot.
@@ -212,6 +215,24 @@ void Recorder::ArmFlagRecord(int slot, std::size_t record_size) {
   g_record_size[slot] = record_size;
 }
 const std::vector<Call>& Recorder::calls() const { return g_calls; }
+std::vector<Call> Recorder::Snapshot() const {
+  std::lock_guard<std::mutex> lock(g_mu);
+  return g_calls;
+}
+std::size_t Recorder::Count(int slot) const {
+  std::lock_guard<std::mutex> lock(g_mu);
+  std::size_t n = 0;
+  for (const auto& c : g_calls) n += slot < 0 || c.slot == slot;
+  return n;
+}
+bool Recorder::WaitFor(std::size_t n, int slot, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(g_mu);
+  return g_cv.wait_for(lock, timeout, [&] {
+    std::size_t k = 0;
+    for (const auto& c : g_calls) k += slot < 0 || c.slot == slot;
+    return k >= n;
+  });
+}
 void Recorder::clear() {
   std::lock_guard<std::mutex> lock(g_mu);
   g_calls.clear();

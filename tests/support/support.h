@@ -1,6 +1,7 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -73,7 +74,12 @@ class Recorder {
   // (ok, record) slots: the account-data submissions.
   void ArmFlagRecord(int slot, std::size_t record_size);
   const SlotTable* table() const { return &table_; }
+  // Only for single-threaded use (unit tests); from the receive thread use Snapshot / WaitFor.
   const std::vector<Call>& calls() const;
+  std::vector<Call> Snapshot() const;
+  // Waits until at least n calls through `slot` (any slot when -1) have been recorded.
+  bool WaitFor(std::size_t n, int slot, std::chrono::milliseconds timeout) const;
+  std::size_t Count(int slot) const;
   void clear();
 
  private:
