@@ -232,6 +232,12 @@ DispatchOutcome Dispatch(DispatchContext& ctx, const ResponseHeader& header, std
     LogWithBuffer(text::kBadFunction, buffer);
     return DispatchOutcome::kBadFunction;
   }
+  if (h->record != nullptr && h->record->size > kMaxRecordSize) {
+    // A record that does not fit the receive buffer is never filled (the handler table test
+    // keeps this from happening).
+    LogBadBody(h->func_id, fields.size());
+    return DispatchOutcome::kBadBody;
+  }
   return Apply(ctx, *h, header, fields);
 }
 

@@ -68,7 +68,7 @@ const Handler* FindHandler(std::int32_t func_id, std::int32_t kind);
 // Every registered handler (for consistency checks).
 std::span<const Handler* const> AllHandlers();
 
-inline constexpr std::size_t kMaxRecordSize = 8192;
+inline constexpr std::size_t kMaxRecordSize = 16384;
 inline constexpr std::size_t kTextSize = 1024;
 
 // Scratch storage of the receive thread, reused for every message.
