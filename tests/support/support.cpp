@@ -1,6 +1,11 @@
 #include "support.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +18,27 @@
 namespace tarnel::test {
 namespace {
 
+#ifdef _WIN32
+// Windows has no iconv: through UTF-16 with the system's code pages (936 is GBK).
+unsigned CodePage(const char* name) { return std::string_view(name) == "GBK" ? 936 : CP_UTF8; }
+
+std::string Convert(std::string_view in, const char* to, const char* from) {
+  if (in.empty()) return {};
+  const int in_len = static_cast<int>(in.size());
+  const int wide_len = MultiByteToWideChar(CodePage(from), MB_ERR_INVALID_CHARS, in.data(), in_len, nullptr, 0);
+  if (wide_len == 0) throw std::runtime_error("MultiByteToWideChar");
+  std::wstring wide(static_cast<std::size_t>(wide_len), L'\0');
+  MultiByteToWideChar(CodePage(from), MB_ERR_INVALID_CHARS, in.data(), in_len, wide.data(), wide_len);
+  BOOL lossy = FALSE;
+  BOOL* lossy_out = CodePage(to) == CP_UTF8 ? nullptr : &lossy;  // UTF-8 refuses the argument
+  const int out_len = WideCharToMultiByte(CodePage(to), 0, wide.data(), wide_len, nullptr, 0, nullptr, lossy_out);
+  if (out_len == 0 || lossy) throw std::runtime_error("WideCharToMultiByte");
+  std::string out(static_cast<std::size_t>(out_len), '\0');
+  WideCharToMultiByte(CodePage(to), 0, wide.data(), wide_len, out.data(), out_len, nullptr, lossy_out);
+  if (lossy) throw std::runtime_error("WideCharToMultiByte");
+  return out;
+}
+#else
 std::string Convert(std::string_view in, const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
@@ -27,6 +53,7 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
   out.resize(out.size() - dst_left);
   return out;
 }
+#endif
 
 std::mutex g_mu;
 std::condition_variable g_cv;
