@@ -79,6 +79,12 @@ void RecLoadAck(int n, std::int32_t func_id, bool ok, const char* error) {
   Push({.slot = n, .ok = ok, .code = func_id, .error = Opt(error)}, nullptr);
 }
 void RecQueryRow(int n, const void* row, bool ok, std::int32_t platform, const char* error, bool last) {
+  if (g_record_size[n] == 0) {  // armed without a record: the row is a text (the gateway lists)
+    Push({.slot = n, .ok = ok, .platform = platform, .text = Opt(static_cast<const char*>(row)),
+          .error = Opt(error), .last = last},
+         nullptr);
+    return;
+  }
   Push({.slot = n, .ok = ok, .platform = platform, .error = Opt(error), .last = last}, row);
 }
 void RecQueryRow2(int n, const char* key, const void* row, bool ok, std::int32_t platform, const char* error,

@@ -64,7 +64,8 @@ struct Call {
 };
 
 // A callback table whose slots record their calls. Each slot must be armed with the shape it is
-// called with: Arm(246, Shape::kAckText); records are copied with the given size.
+// called with: Arm(246, Shape::kAckText); records are copied with the given size. A QueryRow slot
+// armed without a size records its row as a text (Call::text), as the gateway lists deliver it.
 class Recorder {
  public:
   Recorder();
