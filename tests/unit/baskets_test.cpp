@@ -113,13 +113,7 @@ TEST(BasketRequests, BadArgumentsAreRefusedAndNothingIsSent) {
       {"ReqCV_S06_DelSpotBasket", [] { return ReqCV_S06_DelSpotBasket("bk", nullptr, 2, 7); }},
       {"ReqCV_S06_AddSpotBasket", [&] { return ReqCV_S06_AddSpotBasket(big.c_str(), growing, 3, 7); }},
   };
-  for (const auto& c : cases) {
-    SendCapture cap;
-    LogCapture log;
-    EXPECT_EQ(c.call(), -1) << c.name;
-    EXPECT_TRUE(cap.messages().empty()) << c.name;
-    EXPECT_TRUE(log.Contains(c.name + Gbk("参数错误"))) << c.name;
-  }
+  for (const auto& c : cases) ExpectRefused(c.name, c.call);
 }
 
 TEST(BasketAnswers, ChangesAnswerWithText) {
