@@ -1,7 +1,9 @@
 // Spot baskets: the global store and the stores of S01, S04 and S06.
 #include <tarnel/baskets.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "receive/dispatch.h"
 #include "requests/request.h"
@@ -34,13 +36,14 @@ int SendRows(const Export& e, const char* name, const SpotBasketRow* rows, std::
     Message m;
     if (!build(m, i)) return Refuse(e.name);
   }
-  int sum = 0;
+  // Summed wide: a long basket whose sends all fail must not wrap round to a success.
+  std::int64_t sum = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     Message m;
     build(m, i);
     sum += m.Send();
   }
-  return sum;
+  return static_cast<int>(std::max<std::int64_t>(sum, INT32_MIN));
 }
 
 // Add, Upt and the global Del: a basket name and at least one row are required.

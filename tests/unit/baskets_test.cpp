@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "requests/request.h"
 #include "support.h"
 
 namespace tarnel::test {
@@ -73,6 +74,24 @@ TEST(BasketRequests, OneMessagePerRowAndTheSingleMessageForms) {
     EXPECT_EQ(c.call(), c.result) << c.what;
     EXPECT_EQ(cap.messages(), c.sent) << c.what;
   }
+}
+
+// Every row is sent even when an earlier one fails; the result is the sum of the send results,
+// held at the lowest int32 rather than wrapping round to a positive "success".
+TEST(BasketRequests, ResultIsTheSumOfTheSends) {
+  static int sends;
+  static int result;
+  sends = 0;
+  SetSendFunction([](std::string_view) {
+    ++sends;
+    return result;
+  });
+  result = -903;
+  EXPECT_EQ(ReqCV_G_AddSpotBasket("bk", kRows, 3, 7), -2709);
+  EXPECT_EQ(sends, 3);
+  result = -1500000000;
+  EXPECT_EQ(ReqCV_S01_DelSpotBasket("bk", kRows, 2, 7), INT32_MIN);
+  SetSendFunction(nullptr);
 }
 
 TEST(BasketRequests, ABodyOfExactly2047BytesTravels) {
