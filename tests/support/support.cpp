@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <condition_variable>
@@ -257,6 +258,14 @@ FrameOutcome Feed::Answer(std::int32_t func_id, std::string_view body, std::int3
                       ":#:10.0.0.5:#:t:#:";
   plain += body;
   return Plain(plain);
+}
+
+void ExpectRefused(const std::string& name, const std::function<std::int32_t()>& request) {
+  SendCapture cap;
+  LogCapture log;
+  EXPECT_EQ(request(), -1) << name;
+  EXPECT_TRUE(cap.messages().empty()) << name;
+  EXPECT_TRUE(log.Contains(name + Gbk("参数错误"))) << name;
 }
 
 }  // namespace tarnel::test

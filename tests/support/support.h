@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,5 +104,9 @@ class Feed {
   std::string user_;
   Receiver receiver_;
 };
+
+// A request that must be refused: it returns -1, sends nothing and writes "<name>参数错误" to the
+// run log. Failures name the export.
+void ExpectRefused(const std::string& name, const std::function<std::int32_t()>& request);
 
 }  // namespace tarnel::test
