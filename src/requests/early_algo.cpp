@@ -158,6 +158,8 @@ static_assert(SlotsAreContiguous());
 
 // The volume-detail update answers with its acknowledgement and, on success, the volume record as
 // the request sent it (fields 2, 3, 4: text_2, text_1, int_1), handed to the slot by value.
+using VolumeAckSlot = void (*)(bool ok, std::int32_t platform, VolumeRecord record, const char* error_text);
+
 void VolumeAck(DispatchContext& ctx, const Handler& h, const ResponseHeader& header,
                std::span<const std::string_view> fields) {
   VolumeRecord volume{};
@@ -172,7 +174,7 @@ void VolumeAck(DispatchContext& ctx, const Handler& h, const ResponseHeader& hea
   } else {
     CopyText(ctx.error, kTextSize, text::kResultNotYN);
   }
-  CallSlot(ctx, h.slot, ok, header.platform_n, volume, static_cast<const char*>(ctx.error));
+  if (Slot slot = SlotAt(ctx, h.slot)) reinterpret_cast<VolumeAckSlot>(slot)(ok, header.platform_n, volume, ctx.error);
 }
 
 constexpr Handler VolumeHandler(const Block& b, std::int32_t op, std::uint16_t slot) {
