@@ -97,4 +97,20 @@ class Feed {
   Receiver receiver_;
 };
 
+// One answer identifier, the slot it must reach and that slot's shape, for routing tables.
+// fields: for Record, the exact field count of the push; for QueryRow, the least field count of
+// a row (the result field included).
+struct Route {
+  std::int32_t func_id;
+  int slot;
+  Shape shape;
+  int fields = 0;
+};
+
+// For each route (kind 1): AckText gets "Y:#:ok"; QueryRow gets an empty series (expecting
+// empty_text), a row of `fields` fields and a row one field short (dropped); Record gets exactly
+// `fields` fields, and one more and one fewer (both dropped). Each accepted answer must call the
+// route's slot once with the shape's arguments.
+void ExpectRoutes(std::initializer_list<Route> routes, std::string_view empty_text = {});
+
 }  // namespace tarnel::test
