@@ -287,6 +287,24 @@ void ExpectRoute(const Route& r, std::string_view empty_text) {
 
 }  // namespace
 
+void ExpectSent(const SendCapture& cap, std::initializer_list<Sent> cases) {
+  ASSERT_EQ(cap.messages().size(), cases.size());
+  std::size_t i = 0;
+  for (const Sent& c : cases) {
+    EXPECT_EQ(c.result, 0) << "request " << i;
+    EXPECT_EQ(cap.messages()[i], c.expected) << "request " << i;
+    ++i;
+  }
+}
+
+void ExpectRefused(const SendCapture& cap, const LogCapture& log, std::initializer_list<Refused> cases) {
+  for (const Refused& c : cases) {
+    EXPECT_EQ(c.result, -1) << c.name;
+    EXPECT_TRUE(log.Contains(c.name + Gbk("参数错误"))) << c.name;
+  }
+  EXPECT_TRUE(cap.messages().empty());
+}
+
 void ExpectRoutes(std::initializer_list<Route> routes, std::string_view empty_text) {
   for (const Route& r : routes) ExpectRoute(r, empty_text);
 }

@@ -97,6 +97,23 @@ class Feed {
   Receiver receiver_;
 };
 
+// A request's result and the plaintext it must have sent.
+struct Sent {
+  int result;
+  std::string expected;
+};
+// Expects every request to have returned 0 and the captured messages to be exactly the expected
+// ones, in order (a braced list evaluates its requests left to right).
+void ExpectSent(const SendCapture& cap, std::initializer_list<Sent> cases);
+
+// A request that must be refused, with its export name.
+struct Refused {
+  int result;
+  const char* name;
+};
+// Expects -1 and the run-log line "<name>参数错误" for each, and nothing sent.
+void ExpectRefused(const SendCapture& cap, const LogCapture& log, std::initializer_list<Refused> cases);
+
 // One answer identifier, the slot it must reach and that slot's shape, for routing tables.
 // fields: for Record, the exact field count of the push; for QueryRow, the least field count of
 // a row (the result field included).
