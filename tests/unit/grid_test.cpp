@@ -15,44 +15,14 @@ constexpr char kHead[] = "u1:#:7:#:1:#:1:#:1:#:";  // user, platform 7, total 1,
 // Every member set, the server-filled ones (which must never travel) included.
 template <typename R>
 R Grid() {
-  R r{};
-  std::strcpy(r.text_1, "G1");
-  r.flag_1 = 'A';
-  std::strcpy(r.text_2, "600000");
-  r.flag_2 = 'B';
-  r.real_1 = 99.0;
-  r.real_2 = 1.5;
-  r.real_3 = 2.25;
-  r.real_4 = -3.0;
-  r.int_1 = 4;
-  r.int_2 = 5;
-  r.int_3 = 91;
-  r.int_4 = 92;
-  r.int_5 = 6;
-  r.real_5 = 7.5;
-  r.real_6 = 0.125;
-  r.int_6 = 8;
-  std::strcpy(r.text_3, "t3");
-  std::strcpy(r.text_4, "t4");
-  r.flag_3 = 'C';
-  r.flag_4 = 'D';
-  r.flag_5 = 'E';
-  r.flag_6 = 'Z';
-  r.int_7 = 93;
-  r.int_8 = 94;
-  r.int_9 = 95;
-  r.int_10 = 96;
-  r.int_11 = 97;
-  std::strcpy(r.text_5, "s5");
-  std::strcpy(r.text_6, "s6");
-  std::strcpy(r.text_7, "t7");
-  std::strcpy(r.text_8, "t8");
-  std::strcpy(r.text_9, "t9");
-  std::strcpy(r.text_10, "t10");
-  std::strcpy(r.text_11, "t11");
-  r.int_12 = 12;
-  std::strcpy(r.text_12, "t12");
-  return r;
+  return R{
+      .text_1 = "G1", .flag_1 = 'A', .text_2 = "600000", .flag_2 = 'B', .real_1 = 99.0, .real_2 = 1.5,
+      .real_3 = 2.25, .real_4 = -3.0, .int_1 = 4, .int_2 = 5, .int_3 = 91, .int_4 = 92, .int_5 = 6,
+      .real_5 = 7.5, .real_6 = 0.125, .int_6 = 8, .text_3 = "t3", .text_4 = "t4", .flag_3 = 'C', .flag_4 = 'D',
+      .flag_5 = 'E', .flag_6 = 'Z', .int_7 = 93, .int_8 = 94, .int_9 = 95, .int_10 = 96, .int_11 = 97,
+      .text_5 = "s5", .text_6 = "s6", .text_7 = "t7", .text_8 = "t8", .text_9 = "t9", .text_10 = "t10",
+      .text_11 = "t11", .int_12 = 12, .text_12 = "t12"
+  };
 }
 
 S19GridTradeRecord Grid19() {
@@ -76,10 +46,7 @@ TEST(GridRequests, BodiesAreExact) {
   const auto g19 = Grid19();
   auto zero_flag = g15;
   zero_flag.flag_4 = '\0';
-  struct Case {
-    int result;
-    std::string expected;
-  } cases[] = {
+  ExpectSent(cap, {
       {ReqCV_S15_AddGridTrade("tg", &g15, 7), std::string(kHead) + "19120010:#:10.0.0.5:#:tg" + kBody15},
       {ReqCV_S15_AddAndRunGridTrade("tg", &g15, 7), std::string(kHead) + "19120017:#:10.0.0.5:#:tg" + kBody15},
       {ReqCV_S16_UptGridTrade("", &g15, 7), std::string(kHead) + "19130011:#:10.0.0.5:#:" + kBody15},
@@ -93,12 +60,7 @@ TEST(GridRequests, BodiesAreExact) {
       // A zero flag travels as an empty field; the fields behind it still travel.
       {ReqCV_S15_UptGridTrade("tg", &zero_flag, 7),
        std::string(kHead) + "19120011:#:10.0.0.5:#:tg" + kBody15.substr(0, kBody15.size() - 8) + ":#::#:E"},
-  };
-  ASSERT_EQ(cap.messages().size(), std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(cases[i].result, 0) << i;
-    EXPECT_EQ(cap.messages()[i], cases[i].expected) << i;
-  }
+  });
 }
 
 TEST(GridRequests, RefusedArgumentsSendNothing) {
@@ -108,10 +70,7 @@ TEST(GridRequests, RefusedArgumentsSendNothing) {
   no_id.text_1[0] = '\0';
   auto no_id19 = Grid19();
   no_id19.text_1[0] = '\0';
-  struct Case {
-    int result;
-    const char* name;
-  } cases[] = {
+  ExpectRefused(cap, log, {
       {ReqCV_S19_RunGridTrade("tg", "", 7), "ReqCV_S19_RunGridTrade"},
       {ReqCV_S16_DelGridTrade("tg", nullptr, 7), "ReqCV_S16_DelGridTrade"},
       {ReqCV_S15_StopGridTrade("tg", "", 7), "ReqCV_S15_StopGridTrade"},
@@ -121,12 +80,7 @@ TEST(GridRequests, RefusedArgumentsSendNothing) {
       {ReqCV_S16_UptGridTrade("tg", nullptr, 7), "ReqCV_S16_UptGridTrade"},
       {ReqCV_S19_AddGridTrade("tg", nullptr, 7), "ReqCV_S19_AddGridTrade"},
       {ReqCV_S15_AddGridTrade(nullptr, &no_id, 7), "ReqCV_S15_AddGridTrade"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.result, -1) << c.name;
-    EXPECT_TRUE(log.Contains(c.name + Gbk("参数错误"))) << c.name;
-  }
-  EXPECT_TRUE(cap.messages().empty());
+  });
   // Only Upt checks the key: Add sends a record without one.
   EXPECT_EQ(ReqCV_S15_AddGridTrade("tg", &no_id, 7), 0);
   EXPECT_EQ(cap.messages().size(), 1u);
