@@ -21,7 +21,8 @@ namespace tarnel {
 
 // A member in answer order; `sent` is false for members that requests never carry.
 struct Field {
-  constexpr Field(Member m, bool s = true) : member(m), sent(s) {}  // NOLINT: implicit on purpose
+  // Implicit, so that a plain member in a list reads as a sent one.
+  constexpr Field(Member m, bool s = true) : member(m), sent(s) {}  // NOLINT(google-explicit-constructor)
   Member member;
   bool sent;
 };
