@@ -268,4 +268,80 @@ void ExpectRefused(const std::string& name, const std::function<std::int32_t()>&
   EXPECT_TRUE(log.Contains(name + Gbk("参数错误"))) << name;
 }
 
+namespace {
+
+std::string EmptyFields(int n) {
+  std::string body;
+  for (int i = 1; i < n; ++i) body += ":#:";
+  return body;
+}
+
+void ExpectRoute(const Route& r, std::string_view empty_text) {
+  SCOPED_TRACE(testing::Message() << "function id " << r.func_id << ", slot " << r.slot);
+  const Handler* h = FindHandler(r.func_id, 1);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->slot, r.slot);
+  ASSERT_EQ(h->shape, r.shape);
+  Recorder rec;
+  rec.Arm(r.slot, r.shape, h->record != nullptr ? h->record->size : 0);
+  Feed feed(rec);
+  switch (r.shape) {
+    case Shape::kAckText:
+      feed.Answer(r.func_id, "Y:#:ok");
+      ASSERT_EQ(rec.calls().size(), 1u);
+      EXPECT_EQ(rec.calls()[0].text, "ok");
+      EXPECT_EQ(rec.calls()[0].ok, true);
+      break;
+    case Shape::kQueryRow:
+      feed.Answer(r.func_id, "Y", 1, 0, 0);
+      feed.Answer(r.func_id, "Y" + EmptyFields(r.fields));
+      feed.Answer(r.func_id, "Y" + EmptyFields(r.fields - 1));
+      EXPECT_EQ(feed.last_dispatch(), DispatchOutcome::kBadBody);
+      ASSERT_EQ(rec.calls().size(), 2u);
+      EXPECT_FALSE(rec.calls()[0].has_record);
+      EXPECT_EQ(rec.calls()[0].error, std::string(empty_text));
+      EXPECT_EQ(rec.calls()[0].last, true);
+      EXPECT_TRUE(rec.calls()[1].has_record);
+      EXPECT_EQ(rec.calls()[1].ok, true);
+      EXPECT_EQ(rec.calls()[1].error, std::nullopt);
+      break;
+    case Shape::kRecord:
+      feed.Answer(r.func_id, "x" + EmptyFields(r.fields));
+      feed.Answer(r.func_id, "x" + EmptyFields(r.fields + 1));
+      EXPECT_EQ(feed.last_dispatch(), DispatchOutcome::kBadBody);
+      feed.Answer(r.func_id, "x" + EmptyFields(r.fields - 1));
+      EXPECT_EQ(feed.last_dispatch(), DispatchOutcome::kBadBody);
+      ASSERT_EQ(rec.calls().size(), 1u);
+      EXPECT_TRUE(rec.calls()[0].has_record);
+      break;
+    default:
+      ADD_FAILURE() << "no routing check for this shape";
+  }
+  for (const Call& c : rec.calls()) EXPECT_EQ(c.slot, r.slot);
+}
+
+}  // namespace
+
+void ExpectSent(const SendCapture& cap, std::initializer_list<Sent> cases) {
+  ASSERT_EQ(cap.messages().size(), cases.size());
+  std::size_t i = 0;
+  for (const Sent& c : cases) {
+    EXPECT_EQ(c.result, 0) << "request " << i;
+    EXPECT_EQ(cap.messages()[i], c.expected) << "request " << i;
+    ++i;
+  }
+}
+
+void ExpectRefused(const SendCapture& cap, const LogCapture& log, std::initializer_list<Refused> cases) {
+  for (const Refused& c : cases) {
+    EXPECT_EQ(c.result, -1) << c.name;
+    EXPECT_TRUE(log.Contains(c.name + Gbk("参数错误"))) << c.name;
+  }
+  EXPECT_TRUE(cap.messages().empty());
+}
+
+void ExpectRoutes(std::initializer_list<Route> routes, std::string_view empty_text) {
+  for (const Route& r : routes) ExpectRoute(r, empty_text);
+}
+
 }  // namespace tarnel::test
