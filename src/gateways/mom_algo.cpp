@@ -12,31 +12,10 @@
 namespace tarnel {
 namespace {
 
-// A record member in memory order, which is also the answer order; requests send the members in
-// the same order but leave out those only the server fills.
-struct Field {
-  Member member;
-  bool sent;
-};
-constexpr Field Sent(Member m) { return {m, true}; }
-constexpr Field Server(Member m) { return {m, false}; }
-
-template <std::size_t N>
-struct Layout {
-  std::array<Member, N> answer{};
-  std::array<Member, N> request{};
-  std::size_t sent = 0;
-};
-
-template <std::size_t N>
-constexpr Layout<N> Split(const std::array<Field, N>& fields) {
-  Layout<N> l;
-  for (std::size_t i = 0; i < N; ++i) {
-    l.answer[i] = fields[i].member;
-    if (fields[i].sent) l.request[l.sent++] = fields[i].member;
-  }
-  return l;
-}
+// Records are listed in memory order, which is also the answer order; requests leave out the
+// members only the server fills.
+constexpr Field Sent(Member m) { return Field(m); }
+constexpr Field Server(Member m) { return ServerOnly(m); }
 
 template <std::size_t N, std::size_t M>
 constexpr std::array<Field, N + M> Concat(const std::array<Field, N>& a, const std::array<Field, M>& b) {
@@ -46,13 +25,8 @@ constexpr std::array<Field, N + M> Concat(const std::array<Field, N>& a, const s
   return out;
 }
 
-template <std::size_t N>
-constexpr RecordDesc Describe(const char* name, std::size_t size, const Layout<N>& l) {
-  return RecordDesc{name, size, std::span<const Member>(l.request.data(), l.sent), l.answer};
-}
-
 #define G(kind, m) TARNEL_##kind(MomGridTradeRecord, m)
-constexpr Layout kGridLayout = Split(std::array<Field, 33>{{
+constexpr Layout kGridLayout = MakeLayout(std::array<Field, 33>{{
     Sent(G(TEXT, text_1)),   Sent(G(TEXT, text_2)),   Sent(G(TEXT, text_3)),   Sent(G(CHAR, flag_1)),
     Server(G(REAL, real_1)), Sent(G(REAL, real_2)),   Sent(G(REAL, real_3)),   Sent(G(REAL, real_4)),
     Sent(G(INT, int_1)),     Sent(G(INT, int_2)),     Server(G(INT, int_3)),   Server(G(INT, int_4)),
@@ -82,12 +56,12 @@ constexpr std::array<Field, 29> TwapFields() {
 }
 #undef T
 
-constexpr Layout kTwapLayout = Split(TwapFields<MomTwapRecord>());
-constexpr Layout kTwapPlusLayout = Split(Concat(
+constexpr Layout kTwapLayout = MakeLayout(TwapFields<MomTwapRecord>());
+constexpr Layout kTwapPlusLayout = MakeLayout(Concat(
     TwapFields<MomTwapPlusRecord>(),
     std::array<Field, 2>{{Sent(TARNEL_INT(MomTwapPlusRecord, int_12)), Sent(TARNEL_CHAR(MomTwapPlusRecord, flag_7))}}));
 constexpr Layout kTpovLayout =
-    Split(Concat(TwapFields<MomTpovRecord>(), std::array<Field, 1>{{Sent(TARNEL_REAL(MomTpovRecord, real_5))}}));
+    MakeLayout(Concat(TwapFields<MomTpovRecord>(), std::array<Field, 1>{{Sent(TARNEL_REAL(MomTpovRecord, real_5))}}));
 
 constexpr RecordDesc kGrid = Describe("MomGridTradeRecord", sizeof(MomGridTradeRecord), kGridLayout);
 constexpr RecordDesc kTwap = Describe("MomTwapRecord", sizeof(MomTwapRecord), kTwapLayout);

@@ -8,7 +8,7 @@ namespace {
 
 using C = CondOrderRecord;
 // Answer order is the wire order: flag_2, flag_8 and int_1 travel (and fill) last.
-TARNEL_STRATEGY_RECORD(kCondOrder, CondOrderRecord, TARNEL_TEXT(C, text_1), TARNEL_CHAR(C, flag_1),
+TARNEL_DESCRIBE_RECORD(kCondOrder, CondOrderRecord, TARNEL_TEXT(C, text_1), TARNEL_CHAR(C, flag_1),
                        TARNEL_TEXT(C, text_2), TARNEL_CHAR(C, flag_3), TARNEL_CHAR(C, flag_4), TARNEL_REAL(C, real_1),
                        TARNEL_TEXT(C, text_3), TARNEL_TEXT(C, text_4), TARNEL_CHAR(C, flag_5), TARNEL_TEXT(C, text_5),
                        TARNEL_TEXT(C, text_6), TARNEL_CHAR(C, flag_6), TARNEL_CHAR(C, flag_7), TARNEL_REAL(C, real_2),
@@ -18,7 +18,7 @@ TARNEL_STRATEGY_RECORD(kCondOrder, CondOrderRecord, TARNEL_TEXT(C, text_1), TARN
                        TARNEL_TEXT(C, text_12), TARNEL_CHAR(C, flag_2), TARNEL_CHAR(C, flag_8), TARNEL_INT(C, int_1));
 
 using L = CondOrderLimitRecord;
-TARNEL_STRATEGY_RECORD(kCondLimit, CondOrderLimitRecord, TARNEL_TEXT(L, text_1), TARNEL_INT(L, int_1),
+TARNEL_DESCRIBE_RECORD(kCondLimit, CondOrderLimitRecord, TARNEL_TEXT(L, text_1), TARNEL_INT(L, int_1),
                        TARNEL_INT(L, int_2));
 
 static_assert(kCondOrder.request.size() == 29 && kCondOrder.answer.size() == 29 && kCondLimit.answer.size() == 3);

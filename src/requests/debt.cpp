@@ -8,7 +8,7 @@ namespace tarnel {
 namespace {
 
 using D = S21AutoDebtRecord;
-TARNEL_STRATEGY_RECORD(kS21AutoDebt, S21AutoDebtRecord, TARNEL_TEXT(D, text_1), TARNEL_CHAR(D, flag_1),
+TARNEL_DESCRIBE_RECORD(kS21AutoDebt, S21AutoDebtRecord, TARNEL_TEXT(D, text_1), TARNEL_CHAR(D, flag_1),
                        TARNEL_TEXT(D, text_2), TARNEL_INT(D, int_1), TARNEL_CHAR(D, flag_2), TARNEL_REAL(D, real_1),
                        TARNEL_TEXT(D, text_3), TARNEL_TEXT(D, text_4), TARNEL_TEXT(D, text_5),
                        ServerOnly(TARNEL_CHAR(D, flag_3)), ServerOnly(TARNEL_INT(D, int_2)),
@@ -17,7 +17,7 @@ TARNEL_STRATEGY_RECORD(kS21AutoDebt, S21AutoDebtRecord, TARNEL_TEXT(D, text_1), 
                        TARNEL_TEXT(D, text_11));
 
 using E = S28AutoDebtRecord;
-TARNEL_STRATEGY_RECORD(kS28AutoDebt, S28AutoDebtRecord, TARNEL_TEXT(E, text_1), TARNEL_CHAR(E, flag_1),
+TARNEL_DESCRIBE_RECORD(kS28AutoDebt, S28AutoDebtRecord, TARNEL_TEXT(E, text_1), TARNEL_CHAR(E, flag_1),
                        TARNEL_TEXT(E, text_2), TARNEL_INT(E, int_1), TARNEL_CHAR(E, flag_2), TARNEL_REAL(E, real_1),
                        TARNEL_REAL(E, real_2), TARNEL_TEXT(E, text_3), TARNEL_TEXT(E, text_4), TARNEL_TEXT(E, text_5),
                        TARNEL_TEXT(E, text_6), ServerOnly(TARNEL_CHAR(E, flag_3)), ServerOnly(TARNEL_INT(E, int_2)),

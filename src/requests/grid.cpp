@@ -20,8 +20,8 @@ namespace {
       TARNEL_TEXT(R, text_8), TARNEL_TEXT(R, text_9), TARNEL_TEXT(R, text_10), TARNEL_TEXT(R, text_11),   \
       TARNEL_INT(R, int_12), TARNEL_TEXT(R, text_12), TARNEL_CHAR(R, flag_4), TARNEL_CHAR(R, flag_5)
 
-TARNEL_STRATEGY_RECORD(kS15Grid, S15GridTradeRecord, TARNEL_GRID_FIELDS(S15GridTradeRecord));
-TARNEL_STRATEGY_RECORD(kS19Grid, S19GridTradeRecord, TARNEL_GRID_FIELDS(S19GridTradeRecord),
+TARNEL_DESCRIBE_RECORD(kS15Grid, S15GridTradeRecord, TARNEL_GRID_FIELDS(S15GridTradeRecord));
+TARNEL_DESCRIBE_RECORD(kS19Grid, S19GridTradeRecord, TARNEL_GRID_FIELDS(S19GridTradeRecord),
                        TARNEL_INT(S19GridTradeRecord, int_13), TARNEL_REAL(S19GridTradeRecord, real_7),
                        TARNEL_CHAR(S19GridTradeRecord, flag_7));
 #undef TARNEL_GRID_FIELDS

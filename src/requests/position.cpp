@@ -7,7 +7,7 @@ namespace tarnel {
 namespace {
 
 using P = S11PosManRecord;
-TARNEL_STRATEGY_RECORD(kS11PosMan, S11PosManRecord, TARNEL_TEXT(P, text_1), TARNEL_CHAR(P, flag_1),
+TARNEL_DESCRIBE_RECORD(kS11PosMan, S11PosManRecord, TARNEL_TEXT(P, text_1), TARNEL_CHAR(P, flag_1),
                        TARNEL_TEXT(P, text_2), TARNEL_CHAR(P, flag_2), TARNEL_INT(P, int_1), TARNEL_CHAR(P, flag_3),
                        TARNEL_REAL(P, real_1), TARNEL_REAL(P, real_2), TARNEL_CHAR(P, flag_4), TARNEL_TEXT(P, text_3),
                        TARNEL_TEXT(P, text_4), TARNEL_TEXT(P, text_5), TARNEL_TEXT(P, text_6), TARNEL_CHAR(P, flag_5),
@@ -16,7 +16,7 @@ TARNEL_STRATEGY_RECORD(kS11PosMan, S11PosManRecord, TARNEL_TEXT(P, text_1), TARN
                        TARNEL_TEXT(P, text_11), TARNEL_TEXT(P, text_12));
 
 using Q = S26PosManRecord;
-TARNEL_STRATEGY_RECORD(kS26PosMan, S26PosManRecord, TARNEL_TEXT(Q, text_1), TARNEL_CHAR(Q, flag_1),
+TARNEL_DESCRIBE_RECORD(kS26PosMan, S26PosManRecord, TARNEL_TEXT(Q, text_1), TARNEL_CHAR(Q, flag_1),
                        TARNEL_TEXT(Q, text_2), TARNEL_CHAR(Q, flag_2), TARNEL_INT(Q, int_1), TARNEL_CHAR(Q, flag_3),
                        TARNEL_REAL(Q, real_1), TARNEL_REAL(Q, real_2), TARNEL_INT(Q, int_2), TARNEL_CHAR(Q, flag_4),
                        TARNEL_TEXT(Q, text_3), TARNEL_TEXT(Q, text_4), TARNEL_TEXT(Q, text_5), TARNEL_REAL(Q, real_3),
