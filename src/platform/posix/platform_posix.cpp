@@ -275,18 +275,3 @@ void Print(const char* text, std::size_t len) {
 }
 
 }  // namespace tarnel::platform
-
-// ---- Load hooks ----------------------------------------------------------------------------
-
-namespace {
-// A static object rather than constructor/destructor attributes: the run log's logging library
-// keeps static state of its own, and an object constructed after it (OnLibraryLoad first uses it)
-// is destroyed before it, so the exit banner can still be written at process end.
-struct LoadHook {
-  LoadHook() { tarnel::OnLibraryLoad(); }
-  ~LoadHook() { tarnel::OnLibraryUnload(); }
-  LoadHook(const LoadHook&) = delete;
-  LoadHook& operator=(const LoadHook&) = delete;
-};
-LoadHook g_load_hook;
-}  // namespace
