@@ -9,7 +9,10 @@ namespace {
 // is destroyed before it, so the exit banner can still be written at process end.
 struct LoadHook {
   LoadHook() { tarnel::OnLibraryLoad(); }
-  ~LoadHook() { tarnel::OnLibraryUnload(); }
+  ~LoadHook() {
+    tarnel::OnLibraryUnload();
+    tarnel::platform::ReleaseThreadStates();
+  }
   LoadHook(const LoadHook&) = delete;
   LoadHook& operator=(const LoadHook&) = delete;
 };
