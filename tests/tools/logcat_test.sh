@@ -24,13 +24,17 @@ exit_text='--------------Corvane Tarnel退出--------------'
 stamp_re='^[0-9]{8},[0-9]{2}:[0-9]{2}:[0-9]{2} '
 
 # Runs the probe in a new empty directory; sets log to the path of the one log it left.
+# LeakSanitizer stays off for the probe: what a library leaves on purpose for the life of the
+# process (the run log's logger slot; the buffers of a thread that outlives the unload) counts as
+# lost once dlclose has unmapped it.
 run_probe() {
   local dir=$1
   shift
   mkdir "$work/$dir"
   local before after
   before=$(date +%Y%m%d)
-  (cd "$work/$dir" && "$@") || fail "$dir: the load probe failed"
+  (cd "$work/$dir" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@") ||
+    fail "$dir: the load probe failed"
   after=$(date +%Y%m%d)
   local found
   found=$(cd "$work/$dir" && ls log/*)
@@ -102,8 +106,7 @@ out=$(TARNEL_LOG_KEY=short "$logcat" "$work/plain/log/"* 2> "$work/err")
 grep -q "setting TARNEL_LOG_KEY ignored" "$work/err" || fail "the reader does not say it ignored TARNEL_LOG_KEY"
 
 # --- A caller's thread that made a request and ends after the unload ----------------------------
-# Its buffers are left behind on purpose (the library's code is gone when it ends).
-run_probe threaded env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$probe" "$lib" --thread
+run_probe threaded "$probe" "$lib" --thread
 out=$("$logcat" "$log")
 [ "$(sed -n 3p <<< "$out")" = "$exit_text" ] || fail "threaded run log: $out"
 
