@@ -21,7 +21,8 @@ enum class Shape : std::uint8_t {
   kAckEcho,     // (ok, platform, text)                                echo rule
   kAckValue,    // (ok, platform, answer_text)                         acknowledgement-with-text, no error
   kLoadAck,     // (func_id, ok, error_text)                           acknowledgement rule
-  kQueryRow,    // (row|null, ok, platform, error_text|null, last)     query rule
+  kQueryRow,    // (row|null, ok, platform, error_text|null, last)     query rule; without a record
+                //   the row is body field 2 as a text (the gateway lists)
   kQueryRow2,   // (key|null, row|null, ok, platform, error|null, last) query rule, key text first
   kRecord,      // (record)                                            push: fields from 1
   kRecord2,     // (key, record)                                       push: key field 1, record from 2
@@ -68,7 +69,7 @@ const Handler* FindHandler(std::int32_t func_id, std::int32_t kind);
 // Every registered handler (for consistency checks).
 std::span<const Handler* const> AllHandlers();
 
-inline constexpr std::size_t kMaxRecordSize = 8192;
+inline constexpr std::size_t kMaxRecordSize = 16384;
 inline constexpr std::size_t kTextSize = 1024;
 
 // Scratch storage of the receive thread, reused for every message.

@@ -1,7 +1,9 @@
 #include "support.h"
 
+#include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 
@@ -28,6 +30,7 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
 }
 
 std::mutex g_mu;
+std::condition_variable g_cv;
 std::vector<std::string> g_sent;
 std::vector<std::string> g_log;
 std::vector<Call> g_calls;
@@ -60,6 +63,7 @@ void Push(Call c, const void* record) {
   }
   std::lock_guard<std::mutex> lock(g_mu);
   g_calls.push_back(std::move(c));
+  g_cv.notify_all();
 }
 
 // The recording bodies, shared by every slot.
@@ -76,6 +80,12 @@ void RecLoadAck(int n, std::int32_t func_id, bool ok, const char* error) {
   Push({.slot = n, .ok = ok, .code = func_id, .error = Opt(error)}, nullptr);
 }
 void RecQueryRow(int n, const void* row, bool ok, std::int32_t platform, const char* error, bool last) {
+  if (g_record_size[n] == 0) {  // armed without a record: the row is a text (the gateway lists)
+    Push({.slot = n, .ok = ok, .platform = platform, .text = Opt(static_cast<const char*>(row)),
+          .error = Opt(error), .last = last},
+         nullptr);
+    return;
+  }
   Push({.slot = n, .ok = ok, .platform = platform, .error = Opt(error), .last = last}, row);
 }
 void RecQueryRow2(int n, const char* key, const void* row, bool ok, std::int32_t platform, const char* error,
@@ -212,6 +222,24 @@ void Recorder::ArmFlagRecord(int slot, std::size_t record_size) {
   g_record_size[slot] = record_size;
 }
 const std::vector<Call>& Recorder::calls() const { return g_calls; }
+std::vector<Call> Recorder::Snapshot() const {
+  std::lock_guard<std::mutex> lock(g_mu);
+  return g_calls;
+}
+std::size_t Recorder::Count(int slot) const {
+  std::lock_guard<std::mutex> lock(g_mu);
+  std::size_t n = 0;
+  for (const auto& c : g_calls) n += slot < 0 || c.slot == slot;
+  return n;
+}
+bool Recorder::WaitFor(std::size_t n, int slot, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(g_mu);
+  return g_cv.wait_for(lock, timeout, [&] {
+    std::size_t k = 0;
+    for (const auto& c : g_calls) k += slot < 0 || c.slot == slot;
+    return k >= n;
+  });
+}
 void Recorder::clear() {
   std::lock_guard<std::mutex> lock(g_mu);
   g_calls.clear();
@@ -230,6 +258,90 @@ FrameOutcome Feed::Answer(std::int32_t func_id, std::string_view body, std::int3
                       ":#:10.0.0.5:#:t:#:";
   plain += body;
   return Plain(plain);
+}
+
+void ExpectRefused(const std::string& name, const std::function<std::int32_t()>& request) {
+  SendCapture cap;
+  LogCapture log;
+  EXPECT_EQ(request(), -1) << name;
+  EXPECT_TRUE(cap.messages().empty()) << name;
+  EXPECT_TRUE(log.Contains(name + Gbk("参数错误"))) << name;
+}
+
+namespace {
+
+std::string EmptyFields(int n) {
+  std::string body;
+  for (int i = 1; i < n; ++i) body += ":#:";
+  return body;
+}
+
+void ExpectRoute(const Route& r, std::string_view empty_text) {
+  SCOPED_TRACE(testing::Message() << "function id " << r.func_id << ", slot " << r.slot);
+  const Handler* h = FindHandler(r.func_id, 1);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->slot, r.slot);
+  ASSERT_EQ(h->shape, r.shape);
+  Recorder rec;
+  rec.Arm(r.slot, r.shape, h->record != nullptr ? h->record->size : 0);
+  Feed feed(rec);
+  switch (r.shape) {
+    case Shape::kAckText:
+      feed.Answer(r.func_id, "Y:#:ok");
+      ASSERT_EQ(rec.calls().size(), 1u);
+      EXPECT_EQ(rec.calls()[0].text, "ok");
+      EXPECT_EQ(rec.calls()[0].ok, true);
+      break;
+    case Shape::kQueryRow:
+      feed.Answer(r.func_id, "Y", 1, 0, 0);
+      feed.Answer(r.func_id, "Y" + EmptyFields(r.fields));
+      feed.Answer(r.func_id, "Y" + EmptyFields(r.fields - 1));
+      EXPECT_EQ(feed.last_dispatch(), DispatchOutcome::kBadBody);
+      ASSERT_EQ(rec.calls().size(), 2u);
+      EXPECT_FALSE(rec.calls()[0].has_record);
+      EXPECT_EQ(rec.calls()[0].error, std::string(empty_text));
+      EXPECT_EQ(rec.calls()[0].last, true);
+      EXPECT_TRUE(rec.calls()[1].has_record);
+      EXPECT_EQ(rec.calls()[1].ok, true);
+      EXPECT_EQ(rec.calls()[1].error, std::nullopt);
+      break;
+    case Shape::kRecord:
+      feed.Answer(r.func_id, "x" + EmptyFields(r.fields));
+      feed.Answer(r.func_id, "x" + EmptyFields(r.fields + 1));
+      EXPECT_EQ(feed.last_dispatch(), DispatchOutcome::kBadBody);
+      feed.Answer(r.func_id, "x" + EmptyFields(r.fields - 1));
+      EXPECT_EQ(feed.last_dispatch(), DispatchOutcome::kBadBody);
+      ASSERT_EQ(rec.calls().size(), 1u);
+      EXPECT_TRUE(rec.calls()[0].has_record);
+      break;
+    default:
+      ADD_FAILURE() << "no routing check for this shape";
+  }
+  for (const Call& c : rec.calls()) EXPECT_EQ(c.slot, r.slot);
+}
+
+}  // namespace
+
+void ExpectSent(const SendCapture& cap, std::initializer_list<Sent> cases) {
+  ASSERT_EQ(cap.messages().size(), cases.size());
+  std::size_t i = 0;
+  for (const Sent& c : cases) {
+    EXPECT_EQ(c.result, 0) << "request " << i;
+    EXPECT_EQ(cap.messages()[i], c.expected) << "request " << i;
+    ++i;
+  }
+}
+
+void ExpectRefused(const SendCapture& cap, const LogCapture& log, std::initializer_list<Refused> cases) {
+  for (const Refused& c : cases) {
+    EXPECT_EQ(c.result, -1) << c.name;
+    EXPECT_TRUE(log.Contains(c.name + Gbk("参数错误"))) << c.name;
+  }
+  EXPECT_TRUE(cap.messages().empty());
+}
+
+void ExpectRoutes(std::initializer_list<Route> routes, std::string_view empty_text) {
+  for (const Route& r : routes) ExpectRoute(r, empty_text);
 }
 
 }  // namespace tarnel::test
