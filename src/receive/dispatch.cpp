@@ -24,8 +24,9 @@ struct Registry {
 };
 
 Registry& GetRegistry() {
-  static Registry r;
-  return r;
+  // Never destroyed: a receive thread may still dispatch while the process exits.
+  static Registry* r = new Registry;
+  return *r;
 }
 
 const std::vector<const Handler*>& Index() {
