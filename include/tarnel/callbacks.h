@@ -62,7 +62,6 @@ struct S02InstrumentRecord;
 struct S03InstrumentRecord;
 struct CombOrderRecord;
 struct S02CombOrderRecord;
-struct S03CombOrderRecord;
 struct FeeParamRecord;
 struct ReqIdMapRecord;
 struct S13TwapOrderRecord;
@@ -338,11 +337,11 @@ typedef struct CallbackTable {
   TARNEL_SLOT_QUERY_ROW(OnRspS03_QryInstrument, S03InstrumentRecord);
   TARNEL_SLOT_ACK_TEXT(OnRspS03_AddCombOrder);
   TARNEL_SLOT_ACK_TEXT(OnRspS03_DelCombOrder);
-  TARNEL_SLOT_QUERY_ROW2(OnRspS03_QryCombOrder, S03CombOrderRecord);
+  TARNEL_SLOT_QUERY_ROW2(OnRspS03_QryCombOrder, CombOrderRecord);
   TARNEL_SLOT_ACK_TEXT(OnRspS03_RunCombOrder);
   TARNEL_SLOT_ACK_TEXT(OnRspS03_StopCombOrder);
   TARNEL_SLOT_ACK_TEXT(OnRspS03_ManualCombOrder);
-  TARNEL_SLOT_RECORD2(OnRtn93000002, S03CombOrderRecord);
+  TARNEL_SLOT_RECORD2(OnRtn93000002, CombOrderRecord);
 
   /* 81-98: S04 baskets, TWAP (85-91), TPOV (92-98). */
   TARNEL_SLOTS_BASKET(S04);

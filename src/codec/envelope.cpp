@@ -176,7 +176,7 @@ std::int32_t FieldToInt(std::string_view f) {
 double FieldToReal(std::string_view f) {
   char buf[128];
   const std::size_t n = std::min(f.size(), sizeof buf - 1);
-  std::memcpy(buf, f.data(), n);
+  if (n != 0) std::memcpy(buf, f.data(), n);
   buf[n] = '\0';
   return platform::ParseDouble(buf);
 }

@@ -94,6 +94,11 @@ enum class Buffer : int {
 };
 std::string& ThreadBuffer(Buffer which);
 
+// Called by the unload hook once the library has written its last line: frees the calling
+// thread's buffers and makes sure no thread that ends later calls back into the library's code,
+// which may be unmapped by then (a caller's worker thread that made requests before the unload).
+void ReleaseThreadStates();
+
 // ---- Numbers -------------------------------------------------------------------------------
 
 // atof in the "C" locale, whatever locale the host process set.

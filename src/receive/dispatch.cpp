@@ -24,8 +24,9 @@ struct Registry {
 };
 
 Registry& GetRegistry() {
-  static Registry r;
-  return r;
+  // Never destroyed: a receive thread may still dispatch while the process exits.
+  static Registry* r = new Registry;
+  return *r;
 }
 
 const std::vector<const Handler*>& Index() {
@@ -88,6 +89,14 @@ void Fill(DispatchContext& ctx, const Handler& h, std::span<const std::string_vi
 
 DispatchOutcome Called(bool called) { return called ? DispatchOutcome::kCalled : DispatchOutcome::kNullSlot; }
 
+// Field 2 whole, terminated, in the receive thread's payload buffer (no width: payloads are the
+// counter's texts and may be long).
+const char* PayloadText(std::span<const std::string_view> fields) {
+  std::string& payload = platform::ThreadBuffer(platform::Buffer::kPayload);
+  payload.assign(fields.size() > 1 ? fields[1] : std::string_view{});
+  return payload.c_str();
+}
+
 DispatchOutcome QueryRule(DispatchContext& ctx, const Handler& h, const ResponseHeader& hdr,
                           std::span<const std::string_view> fields) {
   const bool two = h.shape == Shape::kQueryRow2;
@@ -116,7 +125,8 @@ DispatchOutcome QueryRule(DispatchContext& ctx, const Handler& h, const Response
     rest = rest.empty() ? rest : rest.subspan(1);
   }
   Fill(ctx, h, rest);
-  return Called(call(ctx.key, ctx.record, true, nullptr, hdr.index_n == hdr.total_n));
+  const void* row = h.record != nullptr ? static_cast<const void*>(ctx.record) : PayloadText(fields);
+  return Called(call(ctx.key, row, true, nullptr, hdr.index_n == hdr.total_n));
 }
 
 DispatchOutcome Apply(DispatchContext& ctx, const Handler& h, const ResponseHeader& hdr,
@@ -178,9 +188,7 @@ DispatchOutcome Apply(DispatchContext& ctx, const Handler& h, const ResponseHead
         return DispatchOutcome::kBadBody;
       }
       const std::int32_t code = fields.empty() ? 0 : FieldToInt(fields[0]);
-      std::string& payload = platform::ThreadBuffer(platform::Buffer::kPayload);
-      payload.assign(fields.size() > 1 ? fields[1] : std::string_view{});
-      return Called(CallSlot(ctx, h.slot, code, static_cast<const char*>(payload.c_str())));
+      return Called(CallSlot(ctx, h.slot, code, PayloadText(fields)));
     }
     case Shape::kCustom:
       h.custom(ctx, h, hdr, fields);

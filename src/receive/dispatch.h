@@ -21,7 +21,8 @@ enum class Shape : std::uint8_t {
   kAckEcho,     // (ok, platform, text)                                echo rule
   kAckValue,    // (ok, platform, answer_text)                         acknowledgement-with-text, no error
   kLoadAck,     // (func_id, ok, error_text)                           acknowledgement rule
-  kQueryRow,    // (row|null, ok, platform, error_text|null, last)     query rule
+  kQueryRow,    // (row|null, ok, platform, error_text|null, last)     query rule; without a record
+                //   the row is body field 2 as a text (the gateway lists)
   kQueryRow2,   // (key|null, row|null, ok, platform, error|null, last) query rule, key text first
   kRecord,      // (record)                                            push: fields from 1
   kRecord2,     // (key, record)                                       push: key field 1, record from 2

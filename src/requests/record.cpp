@@ -49,7 +49,7 @@ bool AppendRecord(std::string& out, const void* record, std::span<const Member> 
 void CopyText(char* dst, std::size_t width, std::string_view field) {
   if (width == 0) return;
   const std::size_t n = std::min(field.size(), width - 1);
-  std::memcpy(dst, field.data(), n);
+  if (n != 0) std::memcpy(dst, field.data(), n);  // an empty view may hold no pointer at all
   dst[n] = '\0';
 }
 

@@ -4,6 +4,7 @@
 // drift from the header.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -45,7 +46,73 @@ void FillRecord(void* record, std::span<const Member> members, std::span<const s
 // Copies at most width - 1 bytes of field into dst and terminates it.
 void CopyText(char* dst, std::size_t width, std::string_view field);
 
+// ---- One list for both directions -----------------------------------------------------------
+// In most records the request body is the answer order with the members that only the server
+// fills left out: such a record is listed once, with those members marked, and both member lists
+// are derived from it.
+
+// A member in answer order; `sent` is false for members that requests never carry.
+struct Field {
+  // Implicit, so that a plain member in a list reads as a sent one.
+  constexpr Field(Member m, bool s = true) : member(m), sent(s) {}  // NOLINT(google-explicit-constructor)
+  constexpr Field() : Field(Member{0, 0, MemberKind::kText}, false) {}
+  Member member;
+  bool sent;
+};
+constexpr Field ServerOnly(Member m) { return Field(m, false); }
+
+template <std::size_t N>
+struct Layout {
+  std::array<Member, N> answer{};
+  std::array<Member, N> request{};
+  std::size_t sent = 0;
+};
+
+template <std::size_t N>
+constexpr Layout<N> MakeLayout(const std::array<Field, N>& fields) {
+  Layout<N> l;
+  for (std::size_t i = 0; i < N; ++i) {
+    l.answer[i] = fields[i].member;
+    if (fields[i].sent) l.request[l.sent++] = fields[i].member;
+  }
+  return l;
+}
+
+// True when no two members overlap and each lies inside the record: with the member count checked
+// too, the list then names every member exactly once.
+constexpr bool Disjoint(std::span<const Member> members, std::size_t size) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (members[i].offset + members[i].width > size) return false;
+    for (std::size_t j = i + 1; j < members.size(); ++j) {
+      const bool apart = members[i].offset + members[i].width <= members[j].offset ||
+                         members[j].offset + members[j].width <= members[i].offset;
+      if (!apart) return false;
+    }
+  }
+  return true;
+}
+
+template <std::size_t N>
+constexpr RecordDesc Describe(const char* name, std::size_t size, const Layout<N>& l) {
+  return RecordDesc{name, size, std::span<const Member>(l.request.data(), l.sent), std::span<const Member>(l.answer)};
+}
+
+template <std::size_t N>
+constexpr Layout<N> MakeLayout(const Field (&fields)[N]) {
+  std::array<Field, N> a{};
+  for (std::size_t i = 0; i < N; ++i) a[i] = fields[i];
+  return MakeLayout(a);
+}
+
 }  // namespace tarnel
+
+// Declares desc##Fields, desc##Layout and the descriptor `desc` of record type Rec, checked to name
+// each member once.
+#define TARNEL_DESCRIBE_RECORD(desc, Rec, ...)                                                      \
+  constexpr ::tarnel::Field desc##Fields[] = {__VA_ARGS__};                                         \
+  constexpr auto desc##Layout = ::tarnel::MakeLayout(desc##Fields);                                 \
+  constexpr ::tarnel::RecordDesc desc = ::tarnel::Describe(#Rec, sizeof(Rec), desc##Layout);        \
+  static_assert(::tarnel::Disjoint(desc.answer, sizeof(Rec)), #Rec ": a member is listed twice")
 
 // Member builders, for descriptor tables: TARNEL_TEXT(S13TwapOrderRecord, text_1), ...
 #define TARNEL_MEMBER(Rec, m, k) ::tarnel::Member{offsetof(Rec, m), sizeof(static_cast<Rec*>(nullptr)->m), k}

@@ -53,19 +53,23 @@ bool Message::Account(std::int32_t platform, std::int32_t func_id) {
   return ok;
 }
 
+bool Message::Header(const Export& e, std::int32_t platform, std::string_view tag) {
+  return e.kind == kKindCommon ? Common(platform, e.func_id, tag) : Gateway(e.kind, platform, e.func_id, tag);
+}
+
 int SendRecord(const Export& e, const char* tag, const void* record, const RecordDesc& desc, std::int32_t platform,
                Check check) {
   if (tag == nullptr || record == nullptr) return Refuse(e.name);
   if (check == Check::kKeyText1 && *static_cast<const char*>(record) == '\0') return Refuse(e.name);
   Message m;
-  if (!m.Common(platform, e.func_id, tag) || !m.Record(record, desc.request)) return Refuse(e.name);
+  if (!m.Header(e, platform, tag) || !m.Record(record, desc.request)) return Refuse(e.name);
   return m.Send();
 }
 
 int SendKey(const Export& e, const char* tag, const char* key, std::int32_t platform) {
   if (tag == nullptr || key == nullptr || *key == '\0') return Refuse(e.name);
   Message m;
-  if (!m.Common(platform, e.func_id, tag)) return Refuse(e.name);
+  if (!m.Header(e, platform, tag)) return Refuse(e.name);
   AppendText(m.text(), key);
   if (std::strlen(key) + kSep.size() > kChunkLimit) return Refuse(e.name);
   return m.Send();
@@ -74,7 +78,7 @@ int SendKey(const Export& e, const char* tag, const char* key, std::int32_t plat
 int SendBare(const Export& e, const char* tag, std::int32_t platform) {
   if (tag == nullptr) return Refuse(e.name);
   Message m;
-  if (!m.Common(platform, e.func_id, tag)) return Refuse(e.name);
+  if (!m.Header(e, platform, tag)) return Refuse(e.name);
   m.text().append(kSep);
   return m.Send();
 }
@@ -88,7 +92,7 @@ int SendTexts(const Export& e, const char* tag, std::int32_t platform, std::init
   }
   if (body > kChunkLimit) return Refuse(e.name);
   Message m;
-  if (!m.Common(platform, e.func_id, tag)) return Refuse(e.name);
+  if (!m.Header(e, platform, tag)) return Refuse(e.name);
   for (const char* t : texts) AppendText(m.text(), std::string_view(t));
   return m.Send();
 }

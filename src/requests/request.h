@@ -16,6 +16,7 @@ namespace tarnel {
 struct Export {
   const char* name;  // the exported name, for the refusal line
   std::int32_t func_id;
+  std::int32_t kind = kKindCommon;  // the gateway families travel under their own kinds (11, 12)
 };
 
 // Writes "<name>参数错误" to the run log and returns -1.
@@ -43,6 +44,8 @@ class Message {
               std::int32_t index = 1);
   bool Gateway(std::int32_t kind, std::int32_t platform, std::int32_t func_id, std::string_view tag);
   bool Account(std::int32_t platform, std::int32_t func_id);
+  // The header of an export's single-message requests: common, or the gateway header of its kind.
+  bool Header(const Export& e, std::int32_t platform, std::string_view tag);
   bool Record(const void* record, std::span<const Member> members) { return AppendRecord(*text_, record, members); }
   int Send() { return Submit(*text_); }
   // Sends with everything after the header hidden in the stdout and run-log lines.
@@ -56,7 +59,7 @@ class Message {
   std::size_t header_end_ = 0;
 };
 
-// ---- Common recipes (kind 1, total 1, index 1) ----------------------------------------------
+// ---- Common recipes (total 1, index 1, the export's kind) ------------------------------------
 
 enum class Check : std::uint8_t {
   kNone,      // the record is sent as it is (a null record is still refused)

@@ -81,8 +81,10 @@ int FailSendSocket(const char* text) {
 }  // namespace
 
 LibraryState& State() {
-  static LibraryState state;
-  return state;
+  // Never destroyed: the library's threads read it until they end, and a host may exit without
+  // calling ReqCV_Exit first.
+  static LibraryState* state = new LibraryState;
+  return *state;
 }
 
 }  // namespace tarnel

@@ -86,7 +86,7 @@ int ReadMonitorEvent(void* socket, MonitorEvent& event) {
     return -3;
   }
   const std::size_t n = std::min(zmq_msg_size(&msg), sizeof event.address - 1);
-  std::memcpy(event.address, zmq_msg_data(&msg), n);
+  if (n != 0) std::memcpy(event.address, zmq_msg_data(&msg), n);
   event.address[n] = '\0';
   const bool extra = zmq_msg_more(&msg) != 0;
   zmq_msg_close(&msg);

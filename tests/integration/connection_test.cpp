@@ -266,9 +266,7 @@ TEST_F(Library, ExitStopsEverythingAndLaterRequestsFindNoSocket) {
 
 TEST_F(Library, ExitReturnsPromptlyWhenTheServerIsUnreachable) {
   rec_.ArmEvent(37);
-  Counterpart gone;
-  const int send = gone.request_port(), recv = gone.publish_port();
-  gone.Stop();
+  const int send = UnusedPort(), recv = UnusedPort();
   ASSERT_EQ(ReqCV_Init("127.0.0.1", send, recv, "u1", 'W', table()), 0);
   std::this_thread::sleep_for(200ms);
   const auto t0 = std::chrono::steady_clock::now();

@@ -1,8 +1,15 @@
 #include "counterpart.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zmq.h>
 
+#include <atomic>
+
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "codec/cipher.h"
@@ -25,6 +32,24 @@ int BindEphemeral(void* sock, int port) {
 
 }  // namespace
 
+int UnusedPort() {
+  // Below the kernel's ephemeral range, so no client can be handed it as its own source port, and
+  // probed with a plain socket that is bound and closed at once (a ZeroMQ listener would go away
+  // only later, in the background, and could still accept a connection meanwhile).
+  static std::atomic<int> next{20000 + static_cast<int>(::getpid() % 4000)};
+  for (;;) {
+    const int port = next.fetch_add(1);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    if (free) return port;
+  }
+}
+
 Counterpart::Counterpart(bool serve_publisher) : serve_publisher_(serve_publisher), ctx_(zmq_ctx_new()) { Bind(); }
 
 Counterpart::~Counterpart() {
@@ -44,11 +69,7 @@ void Counterpart::Bind() {
     zmq_setsockopt(xpub_, ZMQ_SNDHWM, &hwm, sizeof hwm);
     publish_port_ = BindEphemeral(xpub_, publish_port_);
   } else if (publish_port_ == 0) {
-    // A port nobody listens on: bind and close a socket to learn a free one.
-    void* probe = zmq_socket(ctx_, ZMQ_PUB);
-    zmq_setsockopt(probe, ZMQ_LINGER, &linger, sizeof linger);
-    publish_port_ = BindEphemeral(probe, 0);
-    zmq_close(probe);
+    publish_port_ = UnusedPort();
   }
   {
     std::lock_guard<std::mutex> lock(mu_);

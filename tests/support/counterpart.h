@@ -15,6 +15,9 @@
 
 namespace tarnel::test {
 
+// A loopback port that nothing listens on (and that no client can be handed as its own port).
+int UnusedPort();
+
 class Counterpart {
  public:
   // serve_publisher false: only the request port is bound (the publishing port stays closed).

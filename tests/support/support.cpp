@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <gtest/gtest.h>
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -106,6 +107,12 @@ void RecLoadAck(int n, std::int32_t func_id, bool ok, const char* error) {
   Push({.slot = n, .ok = ok, .code = func_id, .error = Opt(error)}, nullptr);
 }
 void RecQueryRow(int n, const void* row, bool ok, std::int32_t platform, const char* error, bool last) {
+  if (g_record_size[n] == 0) {  // armed without a record: the row is a text (the gateway lists)
+    Push({.slot = n, .ok = ok, .platform = platform, .text = Opt(static_cast<const char*>(row)),
+          .error = Opt(error), .last = last},
+         nullptr);
+    return;
+  }
   Push({.slot = n, .ok = ok, .platform = platform, .error = Opt(error), .last = last}, row);
 }
 void RecQueryRow2(int n, const char* key, const void* row, bool ok, std::int32_t platform, const char* error,
@@ -278,6 +285,90 @@ FrameOutcome Feed::Answer(std::int32_t func_id, std::string_view body, std::int3
                       ":#:10.0.0.5:#:t:#:";
   plain += body;
   return Plain(plain);
+}
+
+void ExpectRefused(const std::string& name, const std::function<std::int32_t()>& request) {
+  SendCapture cap;
+  LogCapture log;
+  EXPECT_EQ(request(), -1) << name;
+  EXPECT_TRUE(cap.messages().empty()) << name;
+  EXPECT_TRUE(log.Contains(name + Gbk("参数错误"))) << name;
+}
+
+namespace {
+
+std::string EmptyFields(int n) {
+  std::string body;
+  for (int i = 1; i < n; ++i) body += ":#:";
+  return body;
+}
+
+void ExpectRoute(const Route& r, std::string_view empty_text) {
+  SCOPED_TRACE(testing::Message() << "function id " << r.func_id << ", slot " << r.slot);
+  const Handler* h = FindHandler(r.func_id, 1);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->slot, r.slot);
+  ASSERT_EQ(h->shape, r.shape);
+  Recorder rec;
+  rec.Arm(r.slot, r.shape, h->record != nullptr ? h->record->size : 0);
+  Feed feed(rec);
+  switch (r.shape) {
+    case Shape::kAckText:
+      feed.Answer(r.func_id, "Y:#:ok");
+      ASSERT_EQ(rec.calls().size(), 1u);
+      EXPECT_EQ(rec.calls()[0].text, "ok");
+      EXPECT_EQ(rec.calls()[0].ok, true);
+      break;
+    case Shape::kQueryRow:
+      feed.Answer(r.func_id, "Y", 1, 0, 0);
+      feed.Answer(r.func_id, "Y" + EmptyFields(r.fields));
+      feed.Answer(r.func_id, "Y" + EmptyFields(r.fields - 1));
+      EXPECT_EQ(feed.last_dispatch(), DispatchOutcome::kBadBody);
+      ASSERT_EQ(rec.calls().size(), 2u);
+      EXPECT_FALSE(rec.calls()[0].has_record);
+      EXPECT_EQ(rec.calls()[0].error, std::string(empty_text));
+      EXPECT_EQ(rec.calls()[0].last, true);
+      EXPECT_TRUE(rec.calls()[1].has_record);
+      EXPECT_EQ(rec.calls()[1].ok, true);
+      EXPECT_EQ(rec.calls()[1].error, std::nullopt);
+      break;
+    case Shape::kRecord:
+      feed.Answer(r.func_id, "x" + EmptyFields(r.fields));
+      feed.Answer(r.func_id, "x" + EmptyFields(r.fields + 1));
+      EXPECT_EQ(feed.last_dispatch(), DispatchOutcome::kBadBody);
+      feed.Answer(r.func_id, "x" + EmptyFields(r.fields - 1));
+      EXPECT_EQ(feed.last_dispatch(), DispatchOutcome::kBadBody);
+      ASSERT_EQ(rec.calls().size(), 1u);
+      EXPECT_TRUE(rec.calls()[0].has_record);
+      break;
+    default:
+      ADD_FAILURE() << "no routing check for this shape";
+  }
+  for (const Call& c : rec.calls()) EXPECT_EQ(c.slot, r.slot);
+}
+
+}  // namespace
+
+void ExpectSent(const SendCapture& cap, std::initializer_list<Sent> cases) {
+  ASSERT_EQ(cap.messages().size(), cases.size());
+  std::size_t i = 0;
+  for (const Sent& c : cases) {
+    EXPECT_EQ(c.result, 0) << "request " << i;
+    EXPECT_EQ(cap.messages()[i], c.expected) << "request " << i;
+    ++i;
+  }
+}
+
+void ExpectRefused(const SendCapture& cap, const LogCapture& log, std::initializer_list<Refused> cases) {
+  for (const Refused& c : cases) {
+    EXPECT_EQ(c.result, -1) << c.name;
+    EXPECT_TRUE(log.Contains(c.name + Gbk("参数错误"))) << c.name;
+  }
+  EXPECT_TRUE(cap.messages().empty());
+}
+
+void ExpectRoutes(std::initializer_list<Route> routes, std::string_view empty_text) {
+  for (const Route& r : routes) ExpectRoute(r, empty_text);
 }
 
 }  // namespace tarnel::test

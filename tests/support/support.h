@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,7 +65,8 @@ struct Call {
 };
 
 // A callback table whose slots record their calls. Each slot must be armed with the shape it is
-// called with: Arm(246, Shape::kAckText); records are copied with the given size.
+// called with: Arm(246, Shape::kAckText); records are copied with the given size. A QueryRow slot
+// armed without a size records its row as a text (Call::text), as the gateway lists deliver it.
 class Recorder {
  public:
   Recorder();
@@ -102,5 +104,42 @@ class Feed {
   std::string user_;
   Receiver receiver_;
 };
+
+// A request that must be refused: it returns -1, sends nothing and writes "<name>参数错误" to the
+// run log. Failures name the export.
+void ExpectRefused(const std::string& name, const std::function<std::int32_t()>& request);
+
+// A request's result and the plaintext it must have sent.
+struct Sent {
+  int result;
+  std::string expected;
+};
+// Expects every request to have returned 0 and the captured messages to be exactly the expected
+// ones, in order (a braced list evaluates its requests left to right).
+void ExpectSent(const SendCapture& cap, std::initializer_list<Sent> cases);
+
+// A request that must be refused, with its export name.
+struct Refused {
+  int result;
+  const char* name;
+};
+// Expects -1 and the run-log line "<name>参数错误" for each, and nothing sent.
+void ExpectRefused(const SendCapture& cap, const LogCapture& log, std::initializer_list<Refused> cases);
+
+// One answer identifier, the slot it must reach and that slot's shape, for routing tables.
+// fields: for Record, the exact field count of the push; for QueryRow, the least field count of
+// a row (the result field included).
+struct Route {
+  std::int32_t func_id;
+  int slot;
+  Shape shape;
+  int fields = 0;
+};
+
+// For each route (kind 1): AckText gets "Y:#:ok"; QueryRow gets an empty series (expecting
+// empty_text), a row of `fields` fields and a row one field short (dropped); Record gets exactly
+// `fields` fields, and one more and one fewer (both dropped). Each accepted answer must call the
+// route's slot once with the shape's arguments.
+void ExpectRoutes(std::initializer_list<Route> routes, std::string_view empty_text = {});
 
 }  // namespace tarnel::test

@@ -29,7 +29,7 @@ static_assert(kIs<decltype(CallbackTable::OnRspMOM_QueryOrdersEx),
 static_assert(kIs<decltype(CallbackTable::OnRspG_QrySpotBasket),
                   void (*)(const char*, const SpotBasketRow*, bool, std::int32_t, const char*, bool)>);
 static_assert(kIs<decltype(CallbackTable::OnRspS03_QryCombOrder),
-                  void (*)(const char*, const S03CombOrderRecord*, bool, std::int32_t, const char*, bool)>);
+                  void (*)(const char*, const CombOrderRecord*, bool, std::int32_t, const char*, bool)>);
 static_assert(kIs<decltype(CallbackTable::OnRtn90000001), void (*)(const Push90000001Record*)>);
 static_assert(kIs<decltype(CallbackTable::OnRtnS05_TWAPOVOrder), void (*)(const S05TpovOrderRecord*)>);
 static_assert(kIs<decltype(CallbackTable::OnRtn91000002), void (*)(const char*, const CombOrderRecord*)>);

@@ -55,7 +55,7 @@ TEST(Frames, GarbageIsRefusedAsBadFormat) {
   Recorder rec;
   LogCapture log;
   Receiver receiver("u1", 'W', rec.table());
-  const std::string_view frames[] = {"u1 x", "u1 " + std::string(100, 'A'), "u1 not base64 at all"};
+  const std::string frames[] = {"u1 x", "u1 " + std::string(100, 'A'), "u1 not base64 at all"};
   for (auto f : frames) EXPECT_EQ(receiver.Process(f), FrameOutcome::kBadFormat) << f;
   // Valid Base64 of text that was never encrypted does not pass as a message.
   EXPECT_EQ(receiver.Process("u1 dTE6IzoxOiM6MTojOjE6IzoxOiM6MTAwMDAwNDE6IzppcDojOnQ6IzpZ"), FrameOutcome::kBadFormat);

@@ -187,11 +187,17 @@ struct ThreadState {
 
 pthread_key_t g_state_key;
 pthread_once_t g_state_once = PTHREAD_ONCE_INIT;
+std::atomic<bool> g_states_released{false};
 
 void DeleteThreadState(void* p) { delete static_cast<ThreadState*>(p); }
 void MakeStateKey() { pthread_key_create(&g_state_key, DeleteThreadState); }
 
 ThreadState& CurrentThreadState() {
+  if (g_states_released.load(std::memory_order_acquire)) {
+    // A straggler past the unload hook: the key is gone (its slot may already serve another
+    // library), so the thread gets a state of its own that is never released.
+    return *new ThreadState;
+  }
   pthread_once(&g_state_once, MakeStateKey);
   auto* st = static_cast<ThreadState*>(pthread_getspecific(g_state_key));
   if (st == nullptr) {
@@ -254,6 +260,16 @@ void Aes128::DecryptCbc(const std::uint8_t iv[16], const std::uint8_t* in, std::
 
 std::string& ThreadBuffer(Buffer which) { return CurrentThreadState().buffers[static_cast<int>(which)]; }
 
+void ReleaseThreadStates() {
+  pthread_once(&g_state_once, MakeStateKey);
+  g_states_released.store(true, std::memory_order_release);
+  delete static_cast<ThreadState*>(pthread_getspecific(g_state_key));
+  pthread_setspecific(g_state_key, nullptr);
+  // Threads that outlive the library keep their state: without the key, nothing calls into code
+  // that is no longer mapped when they end.
+  pthread_key_delete(g_state_key);
+}
+
 // ---- Numbers -------------------------------------------------------------------------------
 
 double ParseDouble(const char* text) {
@@ -275,18 +291,3 @@ void Print(const char* text, std::size_t len) {
 }
 
 }  // namespace tarnel::platform
-
-// ---- Load hooks ----------------------------------------------------------------------------
-
-namespace {
-// A static object rather than constructor/destructor attributes: the run log's logging library
-// keeps static state of its own, and an object constructed after it (OnLibraryLoad first uses it)
-// is destroyed before it, so the exit banner can still be written at process end.
-struct LoadHook {
-  LoadHook() { tarnel::OnLibraryLoad(); }
-  ~LoadHook() { tarnel::OnLibraryUnload(); }
-  LoadHook(const LoadHook&) = delete;
-  LoadHook& operator=(const LoadHook&) = delete;
-};
-LoadHook g_load_hook;
-}  // namespace
