@@ -236,7 +236,13 @@ struct ThreadState {
 // Fiber-local storage rather than thread_local objects: the slot's destructor runs when a thread
 // ends, and the state stays until the process is gone, because the exit banner is written after
 // the main thread's thread_local objects have been destroyed.
-void WINAPI DeleteThreadState(void* p) { delete static_cast<ThreadState*>(p); }
+std::atomic<bool> g_states_released{false};
+
+void WINAPI DeleteThreadState(void* p) {
+  // Freeing the slot calls this for every thread that holds a state; a thread that is still at
+  // work keeps its own, as it would have to if the library had never been unloaded.
+  if (!g_states_released.load(std::memory_order_acquire)) delete static_cast<ThreadState*>(p);
+}
 
 std::atomic<DWORD> g_state_slot{FLS_OUT_OF_INDEXES};
 
@@ -251,6 +257,11 @@ DWORD StateSlot() {
 }
 
 ThreadState& CurrentThreadState() {
+  if (g_states_released.load(std::memory_order_acquire)) {
+    // A straggler past the unload hook: the slot is gone, so the thread gets a state of its own
+    // that is never released.
+    return *new ThreadState;
+  }
   const DWORD slot = StateSlot();
   auto* st = static_cast<ThreadState*>(FlsGetValue(slot));
   if (st == nullptr) {
@@ -258,13 +269,6 @@ ThreadState& CurrentThreadState() {
     FlsSetValue(slot, st);
   }
   return *st;
-}
-
-// When the library is unloaded from a running process the slot goes with it: every thread's
-// state is released now, while the destructor's code is still mapped.
-void ReleaseStateSlot() {
-  const DWORD slot = g_state_slot.exchange(FLS_OUT_OF_INDEXES, std::memory_order_acq_rel);
-  if (slot != FLS_OUT_OF_INDEXES) FlsFree(slot);
 }
 
 BCRYPT_KEY_HANDLE KeyFor(const AesImpl& impl) {
@@ -323,6 +327,16 @@ void Aes128::DecryptCbc(const std::uint8_t iv[16], const std::uint8_t* in, std::
 
 std::string& ThreadBuffer(Buffer which) { return CurrentThreadState().buffers[static_cast<int>(which)]; }
 
+void ReleaseThreadStates() {
+  g_states_released.store(true, std::memory_order_release);
+  const DWORD slot = g_state_slot.load(std::memory_order_acquire);
+  if (slot == FLS_OUT_OF_INDEXES) return;
+  delete static_cast<ThreadState*>(FlsGetValue(slot));
+  FlsSetValue(slot, nullptr);
+  // No slot, no destructor: a thread that ends after the library's code is unmapped calls nothing.
+  FlsFree(slot);
+}
+
 // ---- Numbers -------------------------------------------------------------------------------
 
 double ParseDouble(const char* text) {
@@ -356,41 +370,3 @@ void PrintLine(const char* text, std::size_t len) {
 void Print(const char* text, std::size_t len) { WriteOut(text, len); }
 
 }  // namespace tarnel::platform
-
-// ---- Load hooks ----------------------------------------------------------------------------
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
-namespace {
-// True when this code is linked into a program rather than into the DLL: a program never sees
-// DllMain, so a static object stands in for it there.
-bool LinkedIntoProgram() { return GetModuleHandleW(nullptr) == reinterpret_cast<HMODULE>(&__ImageBase); }
-
-struct ProgramLoadHook {
-  ProgramLoadHook() {
-    if (LinkedIntoProgram()) tarnel::OnLibraryLoad();
-  }
-  ~ProgramLoadHook() {
-    if (LinkedIntoProgram()) tarnel::OnLibraryUnload();
-  }
-  ProgramLoadHook(const ProgramLoadHook&) = delete;
-  ProgramLoadHook& operator=(const ProgramLoadHook&) = delete;
-};
-ProgramLoadHook g_program_load_hook;
-}  // namespace
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  switch (reason) {
-    case DLL_PROCESS_ATTACH:
-      tarnel::OnLibraryLoad();
-      break;
-    case DLL_PROCESS_DETACH:
-      tarnel::OnLibraryUnload();
-      // At process exit (reserved set) the slot and its destructor stay until the end.
-      if (reserved == nullptr) tarnel::platform::ReleaseStateSlot();
-      break;
-    default:
-      break;
-  }
-  return TRUE;
-}
