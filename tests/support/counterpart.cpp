@@ -1,9 +1,14 @@
 #include "counterpart.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <process.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 #include <zmq.h>
 
 #include <atomic>
@@ -16,6 +21,26 @@
 
 namespace tarnel::test {
 namespace {
+
+#ifdef _WIN32
+using Fd = SOCKET;
+Fd TcpSocket() {
+  // Winsock is started once per process before its first socket (ZeroMQ starts it only for itself).
+  static const int started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data);
+  }();
+  (void)started;
+  return ::socket(AF_INET, SOCK_STREAM, 0);
+}
+void CloseFd(Fd fd) { ::closesocket(fd); }
+int ProcessId() { return ::_getpid(); }
+#else
+using Fd = int;
+Fd TcpSocket() { return ::socket(AF_INET, SOCK_STREAM, 0); }
+void CloseFd(Fd fd) { ::close(fd); }
+int ProcessId() { return static_cast<int>(::getpid()); }
+#endif
 
 int BindEphemeral(void* sock, int port) {
   const std::string endpoint = "tcp://127.0.0.1:" + (port == 0 ? std::string("*") : std::to_string(port));
@@ -36,16 +61,16 @@ int UnusedPort() {
   // Below the kernel's ephemeral range, so no client can be handed it as its own source port, and
   // probed with a plain socket that is bound and closed at once (a ZeroMQ listener would go away
   // only later, in the background, and could still accept a connection meanwhile).
-  static std::atomic<int> next{20000 + static_cast<int>(::getpid() % 4000)};
+  static std::atomic<int> next{20000 + ProcessId() % 4000};
   for (;;) {
     const int port = next.fetch_add(1);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const Fd fd = TcpSocket();
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
+    CloseFd(fd);
     if (free) return port;
   }
 }
