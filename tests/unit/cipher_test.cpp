@@ -15,8 +15,20 @@
 #include "codec/cipher.h"
 #include "support.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace tarnel::test {
 namespace {
+
+#ifdef _WIN32
+// A death test's child inherits the process's environment block, which is what these change (an
+// empty value stays a value there, unlike with _putenv).
+int setenv(const char* name, const char* value, int) { return SetEnvironmentVariableA(name, value) ? 0 : -1; }
+int unsetenv(const char* name) { return SetEnvironmentVariableA(name, nullptr) ? 0 : -1; }
+#endif
 
 // The key pairs, written out here rather than taken from the library.
 constexpr char kTransportKey[] = "plovetrinskadume";

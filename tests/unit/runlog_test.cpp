@@ -1,9 +1,14 @@
 // The run log: line layout and category names, and the file a process leaves behind (banners,
 // one Base64 text per line ending in CRLF, nothing after the close).
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -25,7 +30,11 @@ namespace {
 
 std::string Stamp(std::time_t t) {
   std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
   localtime_r(&t, &tm);
+#endif
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d,%H:%M:%S", &tm);
   return buf;
@@ -102,8 +111,44 @@ std::optional<std::string> DecryptLine(std::string_view base64) {
   return bytes;
 }
 
+#ifdef _WIN32
+// Windows has no fork: the child is this program started again in dir, with its output discarded.
+// Returns its exit code.
+DWORD RunChildIn(const std::filesystem::path& dir) {
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  std::string command = std::string("\"") + exe + "\" --gtest_filter=RunLogChild.WritesAndCloses";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE null = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = null;
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi{};
+  SetEnvironmentVariableA("TARNEL_RUNLOG_CHILD", "1");
+  const BOOL started = CreateProcessA(exe, command.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.string().c_str(), &si, &pi);
+  SetEnvironmentVariableA("TARNEL_RUNLOG_CHILD", nullptr);
+  CloseHandle(null);
+  if (!started) return 90;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 91;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code;
+}
+#endif
+
 TEST(RunLogFile, FileHoldsOneEncryptedLinePerEntry) {
   namespace fs = std::filesystem;
+#ifdef _WIN32
+  const fs::path dir = fs::temp_directory_path() / ("tarnel-runlog-" + std::to_string(GetCurrentProcessId()));
+  fs::remove_all(dir);
+  ASSERT_TRUE(fs::create_directory(dir));
+  const std::string day_before = Stamp(std::time(nullptr)).substr(0, 8);
+  ASSERT_EQ(RunChildIn(dir), 0u);
+#else
   char dir_template[] = "/tmp/tarnel-runlog-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const fs::path dir = dir_template;
@@ -124,6 +169,7 @@ TEST(RunLogFile, FileHoldsOneEncryptedLinePerEntry) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+#endif
   const std::string day_after = Stamp(std::time(nullptr)).substr(0, 8);
 
   std::vector<fs::path> files;
@@ -134,6 +180,7 @@ TEST(RunLogFile, FileHoldsOneEncryptedLinePerEntry) {
 
   std::ifstream in(dir / "log" / files[0], std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();  // an open file cannot be removed on Windows
   std::vector<std::string> lines;
   for (std::size_t pos = 0; pos < content.size();) {
     const std::size_t end = content.find("\r\n", pos);
