@@ -292,6 +292,7 @@ LibraryRun RunLibrary(int n_requests, int n_answers, int samples) {
   static CallbackTable table{};
   table.OnRtnConnected = &OnConnected;
   table.OnRspS13_AddTWAPOrder = &OnAnswer;
+  g_connected = 0;
   if (ReqCV_Init("127.0.0.1", BoundPort(router), BoundPort(pub), "u1", 'W', &table) != 0) Fail("ReqCV_Init");
   char subscription[16];
   zmq_recv(pub, subscription, sizeof subscription, 0);
@@ -349,7 +350,7 @@ LibraryRun RunLibrary(int n_requests, int n_answers, int samples) {
 
 // The median over `rounds` batches of `n` calls, in nanoseconds per call.
 template <typename F>
-double PerCall(int n, F f, int rounds = 7) {
+double PerCall(int n, F f, int rounds = 5) {
   std::vector<double> r;
   for (int k = 0; k < rounds; ++k) {
     const Clock::time_point t0 = Clock::now();
@@ -460,22 +461,69 @@ int main(int argc, char** argv) {
   std::snprintf(line, sizeof line, tarnel::text::kSendOk, static_cast<int>(frame.size()), plain.c_str());
   const std::string log_text = line;
 
-  const int n_send = 200000 / scale, n_recv = 100000 / scale, samples = 10000 / scale;
-  const SendResult raw_send = RawDealerSend(frame, n_send);
-  const ReceiveResult raw_recv = RawPubSub(answer_frame, n_recv, samples);
-  const LibraryRun lib = RunLibrary(n_send / 2, n_recv, samples);
-  const Pieces p = MeasurePieces(plain, log_text, 100000 / scale);
+  // Rounds interleave raw ZeroMQ and the library, so that both meet the same load from the rest
+  // of the machine; each figure is the median over the rounds, each ratio the median of the
+  // rounds' ratios.
+  const int rounds = 5;
+  const int n_send = 100000 / scale, n_recv = 50000 / scale, samples = 4000 / scale;
+  std::vector<SendResult> raw_sends;
+  std::vector<ReceiveResult> raw_recvs;
+  std::vector<LibraryRun> libs;
+  std::vector<Pieces> pieces;
+  for (int r = 0; r < rounds; ++r) {
+    raw_sends.push_back(RawDealerSend(frame, n_send));
+    libs.push_back(RunLibrary(n_send / 2, n_recv, samples));
+    raw_recvs.push_back(RawPubSub(answer_frame, n_recv, samples));
+    pieces.push_back(MeasurePieces(plain, log_text, 20000 / scale));
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  auto over = [&](auto get) {
+    std::vector<double> v;
+    for (int r = 0; r < rounds; ++r) v.push_back(get(r));
+    return median(v);
+  };
+  SendResult raw_send;
+  raw_send.ns_per_msg = over([&](int r) { return raw_sends[r].ns_per_msg; });
+  raw_send.call.median_us = over([&](int r) { return raw_sends[r].call.median_us; });
+  raw_send.call.p99_us = over([&](int r) { return raw_sends[r].call.p99_us; });
+  ReceiveResult raw_recv;
+  raw_recv.ns_per_frame = over([&](int r) { return raw_recvs[r].ns_per_frame; });
+  raw_recv.latency.median_us = over([&](int r) { return raw_recvs[r].latency.median_us; });
+  raw_recv.latency.p99_us = over([&](int r) { return raw_recvs[r].latency.p99_us; });
+  LibraryRun lib;
+  lib.one.ns_per_msg = over([&](int r) { return libs[r].one.ns_per_msg; });
+  lib.one.call.median_us = over([&](int r) { return libs[r].one.call.median_us; });
+  lib.one.call.p99_us = over([&](int r) { return libs[r].one.call.p99_us; });
+  lib.ns_four = over([&](int r) { return libs[r].ns_four; });
+  lib.recv.ns_per_frame = over([&](int r) { return libs[r].recv.ns_per_frame; });
+  lib.recv.latency.median_us = over([&](int r) { return libs[r].recv.latency.median_us; });
+  lib.recv.latency.p99_us = over([&](int r) { return libs[r].recv.latency.p99_us; });
+  for (const auto& l : libs) lib.failed += l.failed;
+  Pieces p{};
+  p.openssl_enc = over([&](int r) { return pieces[r].openssl_enc; });
+  p.encrypt = over([&](int r) { return pieces[r].encrypt; });
+  p.openssl_dec = over([&](int r) { return pieces[r].openssl_dec; });
+  p.decrypt = over([&](int r) { return pieces[r].decrypt; });
+  p.log_line = over([&](int r) { return pieces[r].log_line; });
+  p.file_write = over([&](int r) { return pieces[r].file_write; });
+  p.stdout_line = over([&](int r) { return pieces[r].stdout_line; });
+  const double ratio_request = over([&](int r) { return libs[r].one.ns_per_msg / raw_sends[r].ns_per_msg; });
+  const double ratio_receive = over([&](int r) { return libs[r].recv.ns_per_frame / raw_recvs[r].ns_per_frame; });
+  const double ratio_encrypt = over([&](int r) { return pieces[r].encrypt / pieces[r].openssl_enc; });
 
-  std::fprintf(g_out, "request frame %zu bytes (plaintext %zu), answer frame %zu bytes, run log on, stdout to /dev/null\n\n",
-               frame.size(), plain.size(), answer_frame.size());
+  std::fprintf(g_out, "request frame %zu bytes (plaintext %zu), answer frame %zu bytes, run log on, stdout to /dev/null, "
+               "median of %d rounds\n\n",
+               frame.size(), plain.size(), answer_frame.size(), rounds);
   std::fprintf(g_out, "| %-58s | %10s | %-9s | %7s |\n", "measure", "value", "unit", "ratio");
   std::fprintf(g_out, "|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(12, '-').c_str(),
                std::string(11, '-').c_str(), std::string(9, '-').c_str());
   Row("raw zmq_send DEALER->ROUTER, per message", raw_send.ns_per_msg / 1000, "us", 1);
   Row("raw zmq_send call, median", raw_send.call.median_us, "us", 0);
   Row("raw zmq_send call, p99", raw_send.call.p99_us, "us", 0);
-  Row("request path, 1 caller thread, per request", lib.one.ns_per_msg / 1000, "us",
-      lib.one.ns_per_msg / raw_send.ns_per_msg);
+  Row("request path, 1 caller thread, per request", lib.one.ns_per_msg / 1000, "us", ratio_request);
   Row("request path, 1 caller thread", 1e9 / lib.one.ns_per_msg / 1000, "k req/s", 0);
   Row("request path, 4 caller threads, per request", lib.ns_four / 1000, "us", lib.ns_four / raw_send.ns_per_msg);
   Row("request path, 4 caller threads", 1e9 / lib.ns_four / 1000, "k req/s", 0);
@@ -483,8 +531,7 @@ int main(int argc, char** argv) {
       lib.one.call.median_us / raw_send.call.median_us);
   Row("export call ReqCV_S13_AddTWAPOrder, p99", lib.one.call.p99_us, "us", lib.one.call.p99_us / raw_send.call.p99_us);
   Row("raw PUB->SUB receive, per frame", raw_recv.ns_per_frame / 1000, "us", 1);
-  Row("receive path up to the callback, per frame", lib.recv.ns_per_frame / 1000, "us",
-      lib.recv.ns_per_frame / raw_recv.ns_per_frame);
+  Row("receive path up to the callback, per frame", lib.recv.ns_per_frame / 1000, "us", ratio_receive);
   Row("receive path up to the callback", 1e9 / lib.recv.ns_per_frame / 1000, "k frame/s", 0);
   Row("raw PUB->SUB latency, median", raw_recv.latency.median_us, "us", 1);
   Row("raw PUB->SUB latency, p99", raw_recv.latency.p99_us, "us", 1);
@@ -493,16 +540,16 @@ int main(int argc, char** argv) {
   Row("publish-to-callback latency, p99", lib.recv.latency.p99_us, "us",
       lib.recv.latency.p99_us / raw_recv.latency.p99_us);
   Row("OpenSSL EVP (reused context) + EVP_EncodeBlock", p.openssl_enc / 1000, "us", 1);
-  Row("EncryptTransport", p.encrypt / 1000, "us", p.encrypt / p.openssl_enc);
+  Row("EncryptTransport", p.encrypt / 1000, "us", ratio_encrypt);
   Row("EVP_DecodeBlock + OpenSSL EVP (reused context)", p.openssl_dec / 1000, "us", 1);
   Row("DecryptTransport", p.decrypt / 1000, "us", p.decrypt / p.openssl_dec);
   Row("run-log line (LogText)", p.log_line / 1000, "us", 0);
   Row("  of which at least: fwrite + fflush of the line", p.file_write / 1000, "us", 0);
   Row("stdout line (write to /dev/null)", p.stdout_line / 1000, "us", 0);
   if (lib.failed != 0) std::fprintf(g_out, "\n%llu requests failed\n", static_cast<unsigned long long>(lib.failed));
-  std::fprintf(g_out, "\nratio request/zmq_send: %.2f\n", lib.one.ns_per_msg / raw_send.ns_per_msg);
-  std::fprintf(g_out, "ratio receive/zmq_recv: %.2f\n", lib.recv.ns_per_frame / raw_recv.ns_per_frame);
-  std::fprintf(g_out, "ratio encrypt/openssl: %.2f\n", p.encrypt / p.openssl_enc);
+  std::fprintf(g_out, "\nratio request/zmq_send: %.2f\n", ratio_request);
+  std::fprintf(g_out, "ratio receive/zmq_recv: %.2f\n", ratio_receive);
+  std::fprintf(g_out, "ratio encrypt/openssl: %.2f\n", ratio_encrypt);
   std::fprintf(g_out, "median export call us: %.2f\n", lib.one.call.median_us);
   std::fflush(g_out);
   return 0;
