@@ -403,33 +403,43 @@ struct Pieces {
   double openssl_enc, encrypt, openssl_dec, decrypt, log_line, file_write, stdout_line;
 };
 
+// Short batches of every piece in turn, many times over: what the rest of the machine does then
+// falls on all of them alike, and the median batch of each is its figure.
 Pieces MeasurePieces(const std::string& plain, const std::string& log_text, int n) {
-  Pieces p{};
   OpenSsl ossl;
   const std::string cipher = tarnel::EncryptTransport(plain);
-  volatile std::size_t sink = 0;
-  p.openssl_enc = PerCall(n, [&] { sink = sink + ossl.Encrypt(plain); });
-  p.encrypt = PerCall(n, [&] { sink = sink + tarnel::EncryptTransport(plain).size(); });
-  p.openssl_dec = PerCall(n, [&] { sink = sink + ossl.Decrypt(cipher); });
-  p.decrypt = PerCall(n, [&] { sink = sink + tarnel::DecryptTransport(cipher).size(); });
-  p.log_line = PerCall(n / 4, [&] { tarnel::LogText(std::string_view(log_text)); });
   // What every run-log line costs at least: its Base64 bytes written and flushed to a file.
   const std::string line = tarnel::EncryptLog("20260422,09:30:05 [x]" + log_text) + "\r\n";
   FILE* f = std::fopen("bench-write.tmp", "wb");
   if (f == nullptr) Fail("scratch file");
-  p.file_write = PerCall(n / 4, [&] {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fflush(f);
-  });
-  std::fclose(f);
-  std::remove("bench-write.tmp");
   // And every send or receive line: one write to standard output (here /dev/null).
   const std::string shown = log_text + "\n";
-  p.stdout_line = PerCall(n, [&] {
-    ssize_t r = write(STDOUT_FILENO, shown.data(), shown.size());
-    (void)r;
-  });
-  return p;
+  volatile std::size_t sink = 0;
+  constexpr int kBatches = 15;
+  std::vector<double> v[7];
+  for (int k = 0; k < kBatches; ++k) {
+    v[0].push_back(PerCall(n, [&] { sink = sink + ossl.Encrypt(plain); }, 1));
+    v[1].push_back(PerCall(n, [&] { sink = sink + tarnel::EncryptTransport(plain).size(); }, 1));
+    v[2].push_back(PerCall(n, [&] { sink = sink + ossl.Decrypt(cipher); }, 1));
+    v[3].push_back(PerCall(n, [&] { sink = sink + tarnel::DecryptTransport(cipher).size(); }, 1));
+    v[4].push_back(PerCall(n / 10, [&] { tarnel::LogText(std::string_view(log_text)); }, 1));
+    v[5].push_back(PerCall(n / 10, [&] {
+      std::fwrite(line.data(), 1, line.size(), f);
+      std::fflush(f);
+    }, 1));
+    v[6].push_back(PerCall(n / 10, [&] {
+      ssize_t r = write(STDOUT_FILENO, shown.data(), shown.size());
+      (void)r;
+    }, 1));
+  }
+  std::fclose(f);
+  std::remove("bench-write.tmp");
+  double m[7];
+  for (int i = 0; i < 7; ++i) {
+    std::sort(v[i].begin(), v[i].end());
+    m[i] = v[i][v[i].size() / 2];
+  }
+  return {m[0], m[1], m[2], m[3], m[4], m[5], m[6]};
 }
 
 void Row(const char* what, double value, const char* unit, double ratio) {
@@ -443,6 +453,8 @@ void Row(const char* what, double value, const char* unit, double ratio) {
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  // --pieces: only the cipher and log pieces, for a profiler.
+  const bool pieces_only = argc > 1 && std::strcmp(argv[1], "--pieces") == 0;
   const int scale = quick ? 10 : 1;
 
   // The table goes to the original standard output, the library's lines to /dev/null.
@@ -464,6 +476,13 @@ int main(int argc, char** argv) {
   // Rounds interleave raw ZeroMQ and the library, so that both meet the same load from the rest
   // of the machine; each figure is the median over the rounds, each ratio the median of the
   // rounds' ratios.
+  if (pieces_only) {
+    const Pieces p = MeasurePieces(plain, log_text, 5000);
+    std::fprintf(g_out, "encrypt %.3f openssl %.3f decrypt %.3f openssl %.3f log line %.3f file write %.3f stdout %.3f us\n",
+                 p.encrypt / 1000, p.openssl_enc / 1000, p.decrypt / 1000, p.openssl_dec / 1000, p.log_line / 1000,
+                 p.file_write / 1000, p.stdout_line / 1000);
+    return 0;
+  }
   const int rounds = 5;
   const int n_send = 100000 / scale, n_recv = 50000 / scale, samples = 4000 / scale;
   std::vector<SendResult> raw_sends;
@@ -474,7 +493,7 @@ int main(int argc, char** argv) {
     raw_sends.push_back(RawDealerSend(frame, n_send));
     libs.push_back(RunLibrary(n_send / 2, n_recv, samples));
     raw_recvs.push_back(RawPubSub(answer_frame, n_recv, samples));
-    pieces.push_back(MeasurePieces(plain, log_text, 20000 / scale));
+    pieces.push_back(MeasurePieces(plain, log_text, 2000 / scale));
   }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
