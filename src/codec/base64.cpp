@@ -16,6 +16,22 @@ constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
 }
 constexpr auto kDecode = MakeDecodeTable();
 
+// The decode table once per position in a group, each value already shifted into place and every
+// byte outside the alphabet marked by a bit above the 24 that a valid group can set: one OR
+// decodes a group and tells whether it was whole.
+constexpr std::uint32_t kInvalid = 0x80000000u;
+struct GroupTables {
+  std::uint32_t t[4][256];
+};
+constexpr GroupTables MakeGroupTables() {
+  GroupTables g{};
+  for (int pos = 0; pos < 4; ++pos)
+    for (int c = 0; c < 256; ++c)
+      g.t[pos][c] = kDecode[c] < 0 ? kInvalid : std::uint32_t(kDecode[c]) << (18 - 6 * pos);
+  return g;
+}
+constexpr GroupTables kGroups = MakeGroupTables();
+
 // Every 12-bit value as its two alphabet characters: two lookups encode three bytes.
 struct PairTable {
   char pairs[4096][2];
@@ -83,9 +99,8 @@ std::size_t Base64DecodeAppend(std::string_view text, std::string& out) {
   const std::size_t size = text.size();
   std::size_t i = 0;
   for (; i + 4 <= size; i += 4) {
-    const std::int32_t a = kDecode[t[i]], b = kDecode[t[i + 1]], c = kDecode[t[i + 2]], d = kDecode[t[i + 3]];
-    if ((a | b | c | d) < 0) break;  // the run ends inside this group
-    const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+    const std::uint32_t v = kGroups.t[0][t[i]] | kGroups.t[1][t[i + 1]] | kGroups.t[2][t[i + 2]] | kGroups.t[3][t[i + 3]];
+    if ((v & kInvalid) != 0) break;  // the run ends inside this group
     o[0] = static_cast<char>(v >> 16);
     o[1] = static_cast<char>(v >> 8);
     o[2] = static_cast<char>(v);
