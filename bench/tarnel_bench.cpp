@@ -155,9 +155,8 @@ SendResult RawDealerSend(const std::string& frame, int n) {
   zmq_send(dealer, frame.data(), frame.size(), 0);
   while (received.load() < 1) std::this_thread::yield();
 
-  auto one = [&] {
-    while (zmq_send(dealer, frame.data(), frame.size(), ZMQ_DONTWAIT) < 0) std::this_thread::yield();
-  };
+  // A plain blocking send: when the queue is full it waits in ZeroMQ until the ROUTER has caught up.
+  auto one = [&] { zmq_send(dealer, frame.data(), frame.size(), 0); };
   for (int i = 0; i < n / 10; ++i) one();  // warm-up
   const Clock::time_point t0 = Clock::now();
   for (int i = 0; i < n; ++i) one();
@@ -473,7 +472,7 @@ int main(int argc, char** argv) {
   std::snprintf(line, sizeof line, tarnel::text::kSendOk, static_cast<int>(frame.size()), plain.c_str());
   const std::string log_text = line;
 
-  // Rounds interleave raw ZeroMQ and the library, so that both meet the same load from the rest
+  // Seven rounds interleave raw ZeroMQ and the library, so that both meet the same load from the rest
   // of the machine; each figure is the median over the rounds, each ratio the median of the
   // rounds' ratios.
   if (pieces_only) {
@@ -483,7 +482,7 @@ int main(int argc, char** argv) {
                  p.file_write / 1000, p.stdout_line / 1000);
     return 0;
   }
-  const int rounds = 5;
+  const int rounds = 7;
   const int n_send = 100000 / scale, n_recv = 50000 / scale, samples = 4000 / scale;
   std::vector<SendResult> raw_sends;
   std::vector<ReceiveResult> raw_recvs;
