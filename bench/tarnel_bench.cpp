@@ -452,8 +452,9 @@ void Row(const char* what, double value, const char* unit, double ratio) {
 
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-  // --pieces: only the cipher and log pieces, for a profiler.
+  // --pieces: only the cipher and log pieces; --library: one round of the library alone (for a profiler).
   const bool pieces_only = argc > 1 && std::strcmp(argv[1], "--pieces") == 0;
+  const bool library_only = argc > 1 && std::strcmp(argv[1], "--library") == 0;
   const int scale = quick ? 10 : 1;
 
   // The table goes to the original standard output, the library's lines to /dev/null.
@@ -480,6 +481,12 @@ int main(int argc, char** argv) {
     std::fprintf(g_out, "encrypt %.3f openssl %.3f decrypt %.3f openssl %.3f log line %.3f file write %.3f stdout %.3f us\n",
                  p.encrypt / 1000, p.openssl_enc / 1000, p.decrypt / 1000, p.openssl_dec / 1000, p.log_line / 1000,
                  p.file_write / 1000, p.stdout_line / 1000);
+    return 0;
+  }
+  if (library_only) {
+    const LibraryRun l = RunLibrary(100000, 50000, 1000);
+    std::fprintf(g_out, "request %.3f us (call median %.3f p99 %.3f), receive %.3f us per frame\n", l.one.ns_per_msg / 1000,
+                 l.one.call.median_us, l.one.call.p99_us, l.recv.ns_per_frame / 1000);
     return 0;
   }
   const int rounds = 7;
