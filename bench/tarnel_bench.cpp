@@ -132,12 +132,28 @@ void Drain(void* sock, std::atomic<std::uint64_t>* received, std::atomic<bool>* 
   zmq_msg_close(&msg);
 }
 
+// The system calls that every send and every received message costs the library whatever it
+// computes: the stdout line and the run-log line written and flushed to its file. With `io` set the
+// raw runs make them too, which gives the floor under the library's paths.
+struct LineIo {
+  FILE* file = nullptr;
+  std::string log_line;  // as it lands in the file
+  std::string shown;     // as it goes to stdout
+  void operator()() const {
+    if (file == nullptr) return;
+    ssize_t r = write(STDOUT_FILENO, shown.data(), shown.size());
+    (void)r;
+    std::fwrite(log_line.data(), 1, log_line.size(), file);
+    std::fflush(file);
+  }
+};
+
 struct SendResult {
   double ns_per_msg = 0;
   Percentiles call;
 };
 
-SendResult RawDealerSend(const std::string& frame, int n) {
+SendResult RawDealerSend(const std::string& frame, int n, const LineIo& io = {}) {
   void* ctx = zmq_ctx_new();
   void* router = zmq_socket(ctx, ZMQ_ROUTER);
   void* dealer = zmq_socket(ctx, ZMQ_DEALER);
@@ -156,7 +172,10 @@ SendResult RawDealerSend(const std::string& frame, int n) {
   while (received.load() < 1) std::this_thread::yield();
 
   // A plain blocking send: when the queue is full it waits in ZeroMQ until the ROUTER has caught up.
-  auto one = [&] { zmq_send(dealer, frame.data(), frame.size(), 0); };
+  auto one = [&] {
+    zmq_send(dealer, frame.data(), frame.size(), 0);
+    io();
+  };
   for (int i = 0; i < n / 10; ++i) one();  // warm-up
   const Clock::time_point t0 = Clock::now();
   for (int i = 0; i < n; ++i) one();
@@ -214,7 +233,7 @@ ReceiveResult Publish(void* pub, const std::string& frame, int n, int samples, c
 
 Clock::time_point g_epoch;
 
-ReceiveResult RawPubSub(const std::string& frame, int n, int samples) {
+ReceiveResult RawPubSub(const std::string& frame, int n, int samples, const LineIo& io = {}) {
   void* ctx = zmq_ctx_new();
   void* pub = zmq_socket(ctx, ZMQ_XPUB);
   void* sub = zmq_socket(ctx, ZMQ_SUB);
@@ -240,6 +259,7 @@ ReceiveResult RawPubSub(const std::string& frame, int n, int samples) {
     zmq_msg_init(&msg);
     while (!stop.load(std::memory_order_relaxed)) {
       if (zmq_msg_recv(&msg, sub, 0) < 0) continue;
+      io();
       stamp.store(Nanos(epoch, Clock::now()));
       received.fetch_add(1, std::memory_order_release);
     }
@@ -491,16 +511,25 @@ int main(int argc, char** argv) {
   }
   const int rounds = 7;
   const int n_send = 100000 / scale, n_recv = 50000 / scale, samples = 4000 / scale;
-  std::vector<SendResult> raw_sends;
-  std::vector<ReceiveResult> raw_recvs;
+  std::vector<SendResult> raw_sends, floor_sends;
+  std::vector<ReceiveResult> raw_recvs, floor_recvs;
+  LineIo io;
+  io.file = std::fopen("bench-floor.tmp", "wb");
+  if (io.file == nullptr) Fail("scratch file");
+  io.log_line = tarnel::EncryptLog("20260422,09:30:05 [x]" + log_text) + "\r\n";
+  io.shown = log_text + "\n";
   std::vector<LibraryRun> libs;
   std::vector<Pieces> pieces;
   for (int r = 0; r < rounds; ++r) {
     raw_sends.push_back(RawDealerSend(frame, n_send));
+    floor_sends.push_back(RawDealerSend(frame, n_send / 2, io));
     libs.push_back(RunLibrary(n_send / 2, n_recv, samples));
     raw_recvs.push_back(RawPubSub(answer_frame, n_recv, samples));
+    floor_recvs.push_back(RawPubSub(answer_frame, n_recv, 0, io));
     pieces.push_back(MeasurePieces(plain, log_text, 2000 / scale));
   }
+  std::fclose(io.file);
+  std::remove("bench-floor.tmp");
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -518,6 +547,8 @@ int main(int argc, char** argv) {
   raw_recv.ns_per_frame = over([&](int r) { return raw_recvs[r].ns_per_frame; });
   raw_recv.latency.median_us = over([&](int r) { return raw_recvs[r].latency.median_us; });
   raw_recv.latency.p99_us = over([&](int r) { return raw_recvs[r].latency.p99_us; });
+  const double floor_send = over([&](int r) { return floor_sends[r].ns_per_msg; });
+  const double floor_recv = over([&](int r) { return floor_recvs[r].ns_per_frame; });
   LibraryRun lib;
   lib.one.ns_per_msg = over([&](int r) { return libs[r].one.ns_per_msg; });
   lib.one.call.median_us = over([&](int r) { return libs[r].one.call.median_us; });
@@ -548,6 +579,8 @@ int main(int argc, char** argv) {
   Row("raw zmq_send DEALER->ROUTER, per message", raw_send.ns_per_msg / 1000, "us", 1);
   Row("raw zmq_send call, median", raw_send.call.median_us, "us", 0);
   Row("raw zmq_send call, p99", raw_send.call.p99_us, "us", 0);
+  Row("raw zmq_send + stdout line + flushed log line (floor)", floor_send / 1000, "us",
+      over([&](int r) { return floor_sends[r].ns_per_msg / raw_sends[r].ns_per_msg; }));
   Row("request path, 1 caller thread, per request", lib.one.ns_per_msg / 1000, "us", ratio_request);
   Row("request path, 1 caller thread", 1e9 / lib.one.ns_per_msg / 1000, "k req/s", 0);
   Row("request path, 4 caller threads, per request", lib.ns_four / 1000, "us", lib.ns_four / raw_send.ns_per_msg);
@@ -556,6 +589,8 @@ int main(int argc, char** argv) {
       lib.one.call.median_us / raw_send.call.median_us);
   Row("export call ReqCV_S13_AddTWAPOrder, p99", lib.one.call.p99_us, "us", lib.one.call.p99_us / raw_send.call.p99_us);
   Row("raw PUB->SUB receive, per frame", raw_recv.ns_per_frame / 1000, "us", 1);
+  Row("raw PUB->SUB + stdout line + flushed log line (floor)", floor_recv / 1000, "us",
+      over([&](int r) { return floor_recvs[r].ns_per_frame / raw_recvs[r].ns_per_frame; }));
   Row("receive path up to the callback, per frame", lib.recv.ns_per_frame / 1000, "us", ratio_receive);
   Row("receive path up to the callback", 1e9 / lib.recv.ns_per_frame / 1000, "k frame/s", 0);
   Row("raw PUB->SUB latency, median", raw_recv.latency.median_us, "us", 1);
