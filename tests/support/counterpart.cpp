@@ -1,5 +1,9 @@
 #include "counterpart.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zmq.h>
 
 #include <cstring>
@@ -23,6 +27,25 @@ int BindEphemeral(void* sock, int port) {
   return std::atoi(std::strrchr(last, ':') + 1);
 }
 
+// A port nobody listens on. A plain socket learns a free one and closes at once; a ZeroMQ socket's
+// close is carried out later by its I/O thread, and a client that connects in the meantime still
+// finds it listening and reports the link up.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) throw std::runtime_error("socket");
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    close(fd);
+    throw std::runtime_error("bind 127.0.0.1:0");
+  }
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
 }  // namespace
 
 Counterpart::Counterpart(bool serve_publisher) : serve_publisher_(serve_publisher), ctx_(zmq_ctx_new()) { Bind(); }
@@ -44,11 +67,7 @@ void Counterpart::Bind() {
     zmq_setsockopt(xpub_, ZMQ_SNDHWM, &hwm, sizeof hwm);
     publish_port_ = BindEphemeral(xpub_, publish_port_);
   } else if (publish_port_ == 0) {
-    // A port nobody listens on: bind and close a socket to learn a free one.
-    void* probe = zmq_socket(ctx_, ZMQ_PUB);
-    zmq_setsockopt(probe, ZMQ_LINGER, &linger, sizeof linger);
-    publish_port_ = BindEphemeral(probe, 0);
-    zmq_close(probe);
+    publish_port_ = FreePort();
   }
   {
     std::lock_guard<std::mutex> lock(mu_);
