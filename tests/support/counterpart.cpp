@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zmq.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -44,6 +45,23 @@ int FreePort() {
   }
   close(fd);
   return ntohs(a.sin_port);
+}
+
+// zmq_close leaves the listener to the I/O thread, which closes it a moment later; until then a
+// client still connects. Waits (at most two seconds) until the port refuses connections.
+void WaitUntilRefused(int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  for (int attempt = 0; attempt < 400; ++attempt) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return;
+    const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == ECONNREFUSED;
+    close(fd);
+    if (refused) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace
@@ -125,8 +143,11 @@ void Counterpart::Stop() {
     running_ = false;
   }
   if (thread_.joinable()) thread_.join();
+  const bool had_xpub = xpub_ != nullptr;
   if (router_ != nullptr) zmq_close(router_);
   if (xpub_ != nullptr) zmq_close(xpub_);
+  if (router_ != nullptr) WaitUntilRefused(request_port_);
+  if (had_xpub) WaitUntilRefused(publish_port_);
   router_ = xpub_ = nullptr;
 }
 
