@@ -5,6 +5,7 @@
 // and threads, descriptors and memory must come back to where they were.
 #include <gtest/gtest.h>
 #include <tarnel/tarnel.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -242,6 +243,48 @@ TEST_F(Fault, TwoHundredStartStopCyclesLeaveNothingBehind) {
   // The counterpart closes its side of each connection on its own time.
   EXPECT_TRUE(Eventually([&] { return OpenDescriptors() <= fds; }))
       << OpenDescriptors() << " descriptors, " << fds << " before";
+}
+
+// A front end that stops the library from inside a callback: on the receive thread (an answer)
+// and on a monitor thread (the connection report). The call must return, later requests find no
+// socket, and the library starts again. Each case runs in a child process bounded by an alarm, as
+// a stop that waits for its own thread never returns.
+std::atomic<bool> g_stopped_inside{false};
+void ExitInside() {
+  ReqCV_Exit();
+  g_stopped_inside = true;
+}
+void ExitInsideAnswer(bool, std::int32_t, const char*) { ExitInside(); }
+
+void StopInsideCallback(int slot) {
+  alarm(20);
+  Counterpart server;
+  SlotTable slots{};
+  slots[slot] = slot == kConnected ? reinterpret_cast<Slot>(&ExitInside) : reinterpret_cast<Slot>(&ExitInsideAnswer);
+  const auto* table = reinterpret_cast<const CallbackTable*>(&slots);
+  if (ReqCV_Init("127.0.0.1", server.request_port(), server.publish_port(), "u1", 'W', table) != 0) _exit(2);
+  if (slot != kConnected) {
+    if (!server.WaitForSubscriber("u1", 10s)) _exit(3);
+    server.Publish("u1", Answer("stop"));
+  }
+  if (!Eventually([] { return g_stopped_inside.load(); })) _exit(4);
+  if (ReqCV_GetRequestID(1) != -902) _exit(5);
+
+  Recorder rec;
+  rec.ArmEvent(kConnected);
+  if (ReqCV_Init("127.0.0.1", server.request_port(), server.publish_port(), "u1", 'W',
+                 reinterpret_cast<const CallbackTable*>(rec.table())) != 0)
+    _exit(6);
+  if (!rec.WaitFor(1, kConnected, 10s) || !server.WaitForSubscriber("u1", 10s)) _exit(7);
+  if (ReqCV_GetRequestID(2) != 0) _exit(8);
+  ReqCV_Exit();
+  _exit(0);
+}
+
+TEST(FaultDeathTest, ExitFromInsideACallbackReturns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StopInsideCallback(kRequestIdSlot), ::testing::ExitedWithCode(0), "") << "on the receive thread";
+  EXPECT_EXIT(StopInsideCallback(kConnected), ::testing::ExitedWithCode(0), "") << "on a monitor thread";
 }
 
 // Frames that are not messages, each through the receive path on its own and then all of them
