@@ -223,6 +223,31 @@ TEST_F(Fault, ExitWhileACallbackBlocks) {
   EXPECT_EQ(ReqCV_GetRequestID(1), -902);
 }
 
+TEST_F(Fault, ExitWhileThreadsSend) {
+  Counterpart server;
+  StartConnected(server);
+  std::atomic<bool> stop{false};
+  std::atomic<int> unexpected{0}, after_exit{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      while (!stop) {
+        const int r = ReqCV_LogoutStock("x", t);
+        if (r != 0 && r != -101 && r != -902 && r != -903) ++unexpected;
+        after_exit += r == -902;
+      }
+    });
+  }
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(ReqCV_Exit(), 0);
+  // Every request from here on finds no socket.
+  ASSERT_TRUE(Eventually([&] { return after_exit.load() > 100; }));
+  stop = true;
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_EQ(ReqCV_LogoutStock("x", 1), -902);
+}
+
 TEST_F(Fault, TwoHundredStartStopCyclesLeaveNothingBehind) {
   Counterpart server;
   // The first cycle loads what stays for the life of the process (the run log's threads, buffers).
