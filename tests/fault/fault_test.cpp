@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -71,14 +70,13 @@ class Fault : public ::testing::Test {
   int Start(int send_port, int recv_port, const CallbackTable* t = nullptr) {
     return ReqCV_Init("127.0.0.1", send_port, recv_port, "u1", 'W', t != nullptr ? t : table());
   }
-  void StartConnected(Counterpart& server, std::size_t connections = 1) {
+  void StartConnected(Counterpart& server) {
     ASSERT_EQ(Start(server.request_port(), server.publish_port()), 0);
-    ASSERT_TRUE(rec_.WaitFor(connections, kConnected, 10s)) << "never connected";
+    ASSERT_TRUE(rec_.WaitFor(1, kConnected, 10s)) << "never connected";
     ASSERT_TRUE(server.WaitForSubscriber("u1", 10s));
   }
 
   Recorder rec_;
-  LogCapture log_;
 };
 
 TEST_F(Fault, ServerRestartWhileFourThreadsSend) {
