@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r != 0 && r != -1) std::abort();
   }
   for (const std::string& m : capture->messages()) {
-    // Every message carries the identity the capture set up, and no request sends an empty text.
+    // Every message starts with the header of the identity the capture set up.
     if (m.rfind("u1:#:", 0) != 0) std::abort();
   }
   capture->clear();
