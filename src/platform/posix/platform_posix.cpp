@@ -40,8 +40,11 @@ struct Thread {
 };
 
 namespace {
+thread_local bool t_library_thread = false;
+
 void* ThreadMain(void* p) {
   auto* t = static_cast<Thread*>(p);
+  t_library_thread = true;
   t->fn(t->arg);
   bool orphaned;
   {
@@ -85,6 +88,8 @@ void CloseThread(Thread* t) {
   t->orphaned = true;
   pthread_detach(t->id);
 }
+
+bool OnLibraryThread() { return t_library_thread; }
 
 // ---- Network adapters ----------------------------------------------------------------------
 
