@@ -14,6 +14,7 @@
 
 #include "codec/cipher.h"
 #include "runlog/runlog.h"
+#include "platform/platform.h"
 #include "support.h"
 
 namespace tarnel::test {
@@ -105,8 +106,7 @@ TEST(ByteIdentity, RunLogCipherTextIsFixed) {
 }
 
 std::string Stamp(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = platform::LocalTime(t);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d,%H:%M:%S", &tm);
   return buf;
