@@ -1,6 +1,7 @@
 #include "codec/base64.h"
 
 #include <array>
+#include <cstring>
 
 namespace tarnel {
 namespace {
@@ -15,14 +16,43 @@ constexpr std::array<std::int8_t, 256> MakeDecodeTable() {
 }
 constexpr auto kDecode = MakeDecodeTable();
 
+// The decode table once per position in a group, each value already shifted into place and every
+// byte outside the alphabet marked by a bit above the 24 that a valid group can set: one OR
+// decodes a group and tells whether it was whole.
+constexpr std::uint32_t kInvalid = 0x80000000u;
+struct GroupTables {
+  std::uint32_t t[4][256];
+};
+constexpr GroupTables MakeGroupTables() {
+  GroupTables g{};
+  for (int pos = 0; pos < 4; ++pos)
+    for (int c = 0; c < 256; ++c)
+      g.t[pos][c] = kDecode[c] < 0 ? kInvalid : std::uint32_t(kDecode[c]) << (18 - 6 * pos);
+  return g;
+}
+constexpr GroupTables kGroups = MakeGroupTables();
+
+// Every 12-bit value as its two alphabet characters: two lookups encode three bytes.
+struct PairTable {
+  char pairs[4096][2];
+};
+constexpr PairTable MakePairTable() {
+  PairTable t{};
+  for (int i = 0; i < 4096; ++i) {
+    t.pairs[i][0] = kAlphabet[i >> 6];
+    t.pairs[i][1] = kAlphabet[i & 63];
+  }
+  return t;
+}
+constexpr PairTable kPairs = MakePairTable();
+
 void EncodeInto(const unsigned char* in, std::size_t n, char* out) {
   std::size_t i = 0;
   for (; i + 3 <= n; i += 3) {
     const std::uint32_t v = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
-    *out++ = kAlphabet[v >> 18];
-    *out++ = kAlphabet[(v >> 12) & 63];
-    *out++ = kAlphabet[(v >> 6) & 63];
-    *out++ = kAlphabet[v & 63];
+    std::memcpy(out, kPairs.pairs[v >> 12], 2);
+    std::memcpy(out + 2, kPairs.pairs[v & 4095], 2);
+    out += 4;
   }
   if (n - i == 1) {
     const std::uint32_t v = std::uint32_t{in[i]} << 16;
@@ -58,33 +88,42 @@ std::string Base64Encode(const void* bytes, std::size_t n) {
   return out;
 }
 
-std::size_t Base64Decode(std::string_view text, std::string& out) {
+std::size_t Base64DecodeAppend(std::string_view text, std::string& out) {
   // Only the leading run of alphabet characters counts; anything from the first other byte on
-  // ("=", a line break, a space) is ignored.
-  std::size_t len = 0;
-  while (len < text.size() && kDecode[static_cast<unsigned char>(text[len])] >= 0) ++len;
-  out.resize(len / 4 * 3 + (len % 4 == 0 ? 0 : len % 4 - 1));
-  char* o = out.data();
+  // ("=", a line break, a space) is ignored. Whole groups are decoded in the same pass that looks
+  // for the end of that run.
+  const std::size_t at = out.size();
+  out.resize(at + text.size() / 4 * 3 + 3);
+  char* o = out.data() + at;
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
   std::size_t i = 0;
-  for (; i + 4 <= len; i += 4) {
-    const std::uint32_t v = (std::uint32_t(kDecode[static_cast<unsigned char>(text[i])]) << 18) |
-                            (std::uint32_t(kDecode[static_cast<unsigned char>(text[i + 1])]) << 12) |
-                            (std::uint32_t(kDecode[static_cast<unsigned char>(text[i + 2])]) << 6) |
-                            std::uint32_t(kDecode[static_cast<unsigned char>(text[i + 3])]);
-    *o++ = static_cast<char>(v >> 16);
-    *o++ = static_cast<char>(v >> 8);
-    *o++ = static_cast<char>(v);
+  for (; i + 4 <= size; i += 4) {
+    const std::uint32_t v = kGroups.t[0][t[i]] | kGroups.t[1][t[i + 1]] | kGroups.t[2][t[i + 2]] | kGroups.t[3][t[i + 3]];
+    if ((v & kInvalid) != 0) break;  // the run ends inside this group
+    o[0] = static_cast<char>(v >> 16);
+    o[1] = static_cast<char>(v >> 8);
+    o[2] = static_cast<char>(v);
+    o += 3;
   }
-  const std::size_t rest = len - i;
+  std::size_t rest = 0;
+  std::int32_t q[3] = {};
+  while (rest < 3 && i + rest < size && kDecode[t[i + rest]] >= 0) {
+    q[rest] = kDecode[t[i + rest]];
+    ++rest;
+  }
   if (rest >= 2) {
-    std::uint32_t v = (std::uint32_t(kDecode[static_cast<unsigned char>(text[i])]) << 18) |
-                      (std::uint32_t(kDecode[static_cast<unsigned char>(text[i + 1])]) << 12);
-    if (rest == 3) v |= std::uint32_t(kDecode[static_cast<unsigned char>(text[i + 2])]) << 6;
+    const std::uint32_t v = (std::uint32_t(q[0]) << 18) | (std::uint32_t(q[1]) << 12) | (std::uint32_t(q[2]) << 6);
     *o++ = static_cast<char>(v >> 16);
     if (rest == 3) *o++ = static_cast<char>(v >> 8);
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
-  return out.size();
+  return out.size() - at;
+}
+
+std::size_t Base64Decode(std::string_view text, std::string& out) {
+  out.clear();
+  return Base64DecodeAppend(text, out);
 }
 
 std::string Base64Decode(std::string_view text) {

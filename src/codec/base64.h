@@ -21,6 +21,8 @@ void Base64Append(const void* bytes, std::size_t n, std::string& out);
 
 // Decodes text into out (replacing its contents); returns the number of bytes.
 std::size_t Base64Decode(std::string_view text, std::string& out);
+// Decodes text and appends the bytes to out; returns their number.
+std::size_t Base64DecodeAppend(std::string_view text, std::string& out);
 std::string Base64Decode(std::string_view text);
 
 }  // namespace tarnel

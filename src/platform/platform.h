@@ -27,6 +27,9 @@ int WaitThread(Thread* thread, int ms);
 // Releases the handle. A thread that is still running goes on and cleans up after itself.
 void CloseThread(Thread* thread);
 
+// True on a thread started by StartThread (the receive thread, the monitors): callbacks run there.
+bool OnLibraryThread();
+
 // ---- Network adapters ----------------------------------------------------------------------
 
 struct Adapter {

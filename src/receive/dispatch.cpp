@@ -20,6 +20,15 @@ constexpr std::int32_t kKeepAliveId = 88888888;
 struct Registry {
   std::vector<std::span<const Handler>> tables;
   std::vector<const Handler*> sorted;  // by func_id, built on first lookup
+  // Open addressing from func_id to its first entry in `sorted` (a run of equal ids follows it):
+  // one probe or two per received message instead of a binary search over every handler.
+  struct Slot {
+    std::int32_t func_id;
+    std::uint32_t first;  // kEmpty when unused
+  };
+  static constexpr std::uint32_t kEmpty = 0xffffffffu;
+  std::vector<Slot> slots;
+  std::uint32_t mask = 0;
   std::once_flag built;
 };
 
@@ -29,16 +38,33 @@ Registry& GetRegistry() {
   return *r;
 }
 
-const std::vector<const Handler*>& Index() {
+std::uint32_t Hash(std::int32_t func_id) {
+  const std::uint32_t h = static_cast<std::uint32_t>(func_id) * 2654435761u;
+  return h ^ (h >> 16);
+}
+
+Registry& Built() {
   Registry& r = GetRegistry();
   std::call_once(r.built, [&r] {
     for (auto table : r.tables)
       for (const Handler& h : table) r.sorted.push_back(&h);
     std::stable_sort(r.sorted.begin(), r.sorted.end(),
                      [](const Handler* a, const Handler* b) { return a->func_id < b->func_id; });
+    std::size_t size = 16;
+    while (size < r.sorted.size() * 2) size *= 2;
+    r.slots.assign(size, Registry::Slot{0, Registry::kEmpty});
+    r.mask = static_cast<std::uint32_t>(size - 1);
+    for (std::size_t i = 0; i < r.sorted.size(); ++i) {
+      if (i > 0 && r.sorted[i - 1]->func_id == r.sorted[i]->func_id) continue;
+      std::uint32_t at = Hash(r.sorted[i]->func_id) & r.mask;
+      while (r.slots[at].first != Registry::kEmpty) at = (at + 1) & r.mask;
+      r.slots[at] = {r.sorted[i]->func_id, static_cast<std::uint32_t>(i)};
+    }
   });
-  return r.sorted;
+  return r;
 }
+
+const std::vector<const Handler*>& Index() { return Built().sorted; }
 
 void LogWithBuffer(const char* prefix, std::string_view buffer) {
   std::string& line = platform::ThreadBuffer(platform::Buffer::kLine);
@@ -203,12 +229,15 @@ HandlerRegistration::HandlerRegistration(std::span<const Handler> table) { GetRe
 
 const Handler* FindHandler(std::int32_t func_id, std::int32_t kind) {
   if (kind < 0 || kind > 15) return nullptr;
-  const auto& index = Index();
-  auto it = std::lower_bound(index.begin(), index.end(), func_id,
-                             [](const Handler* h, std::int32_t id) { return h->func_id < id; });
-  for (; it != index.end() && (*it)->func_id == func_id; ++it)
-    if (((*it)->kinds & KindBit(kind)) != 0) return *it;
-  return nullptr;
+  const Registry& r = Built();
+  for (std::uint32_t at = Hash(func_id) & r.mask;; at = (at + 1) & r.mask) {
+    const Registry::Slot& slot = r.slots[at];
+    if (slot.first == Registry::kEmpty) return nullptr;
+    if (slot.func_id != func_id) continue;
+    for (std::size_t i = slot.first; i < r.sorted.size() && r.sorted[i]->func_id == func_id; ++i)
+      if ((r.sorted[i]->kinds & KindBit(kind)) != 0) return r.sorted[i];
+    return nullptr;
+  }
 }
 
 std::span<const Handler* const> AllHandlers() { return Index(); }

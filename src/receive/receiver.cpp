@@ -1,7 +1,5 @@
 #include "receive/receiver.h"
 
-#include <cstdio>
-
 #include "codec/cipher.h"
 #include "platform/platform.h"
 #include "runlog/runlog.h"
@@ -20,15 +18,10 @@ Receiver::Receiver(std::string_view user, char mode, const SlotTable* slots)
 }
 
 void Receiver::ReportLine(const char* format, std::size_t bytes, std::string_view text, bool to_log) {
-  // "%s" stops at the first NUL, as the text is printed as a C string.
-  std::string& shown = platform::ThreadBuffer(platform::Buffer::kShown);
-  shown.assign(text.substr(0, std::min(text.find('\0'), text.size())));
-  char line[kLogTextSize];
-  const int n = std::snprintf(line, sizeof line, format, static_cast<int>(bytes), shown.c_str());
-  if (n < 0) return;
-  const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1);
-  platform::PrintLine(line, len);
-  if (to_log) LogText(std::string_view(line, len));
+  std::string& line = platform::ThreadBuffer(platform::Buffer::kShown);
+  FormatLine(line, kLogTextSize, format, static_cast<int>(bytes), text);
+  platform::PrintLine(line.data(), line.size());
+  if (to_log) LogText(std::string_view(line));
 }
 
 FrameOutcome Receiver::Process(std::string_view frame) {
@@ -37,9 +30,9 @@ FrameOutcome Receiver::Process(std::string_view frame) {
     ReportLine(text::kRecvTooShort, frame.size(), frame, true);
     return FrameOutcome::kTooShort;
   }
-  DecryptTo(TransportCipher(), frame.substr(topic), plain_);
+  // The topic and the plaintext side by side, decrypted straight behind the topic.
   buffer_.assign(frame.substr(0, topic));
-  buffer_.append(plain_);
+  DecryptAppend(TransportCipher(), frame.substr(topic), buffer_);
 
   const bool to_log = mode_ != 'Q' || decoded_ % kQuietModeEvery == 0;
   if (mode_ == 'Q') ++decoded_;

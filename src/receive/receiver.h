@@ -35,7 +35,6 @@ class Receiver {
   char mode_;
   std::uint64_t decoded_ = 0;  // mode 'Q': only every 240th message reaches the run log
   std::unique_ptr<DispatchContext> ctx_;
-  std::string plain_;
   std::string buffer_;
   std::vector<std::string_view> fields_;
   DispatchOutcome last_dispatch_ = DispatchOutcome::kNullSlot;

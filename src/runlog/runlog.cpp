@@ -6,12 +6,14 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "codec/cipher.h"
 #include "platform/platform.h"
@@ -26,21 +28,32 @@ constexpr char kLoggerName[] = "logger";
 
 std::atomic<int> g_state{kRunLogNotOpen};
 // Never destroyed: the exit banner is written from a static destructor, in an order relative to
-// this unit's own statics that the language does not fix. Writers take their own reference, so the
-// logger outlives a write that races with CloseRunLog.
+// this unit's own statics that the language does not fix. Only OpenRunLog and CloseRunLog touch it.
 std::shared_ptr<spdlog::logger>& LoggerSlot() {
   static auto* slot = new std::shared_ptr<spdlog::logger>();
   return *slot;
 }
-std::shared_ptr<spdlog::logger> CurrentLogger() { return std::atomic_load(&LoggerSlot()); }
+// Writers use the logger through a plain pointer and announce themselves in g_writers; CloseRunLog
+// takes the pointer away and waits for the writers already inside before it lets the logger go.
+// Two uncontended atomic steps per line instead of a shared_ptr copy under a lock.
+std::atomic<spdlog::logger*> g_logger{nullptr};
+std::atomic<int> g_writers{0};
 std::atomic<LogObserver> g_observer{nullptr};
 std::atomic<void*> g_observer_context{nullptr};
+
+struct Writer {
+  Writer() { g_writers.fetch_add(1); }
+  ~Writer() { g_writers.fetch_sub(1); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+};
 
 // Encrypts and writes one finished plaintext line.
 void Emit(std::string_view plain) {
   if (LogObserver obs = g_observer.load(std::memory_order_acquire)) obs(plain, g_observer_context.load());
-  std::shared_ptr<spdlog::logger> logger = CurrentLogger();
-  if (!logger) return;
+  const Writer writer;
+  spdlog::logger* logger = g_logger.load();
+  if (logger == nullptr) return;
   std::string& cipher = platform::ThreadBuffer(platform::Buffer::kLogCipher);
   EncryptTo(LogCipher(), plain, cipher);
   logger->info(std::string_view(cipher));
@@ -81,7 +94,8 @@ void OpenRunLog() {
   } catch (const spdlog::spdlog_ex&) {
     // The host process already has a logger of that name; ours works unregistered.
   }
-  std::atomic_store(&LoggerSlot(), std::move(logger));
+  g_logger.store(logger.get());
+  LoggerSlot() = std::move(logger);
   Emit(banner);
   g_state.store(kRunLogOpen, std::memory_order_release);
 
@@ -92,25 +106,57 @@ void CloseRunLog() {
   if (g_state.exchange(kRunLogClosed) != kRunLogOpen) return;
   Emit(text::kBannerExit);
   // Only our own logger goes: the host process may keep loggers of its own in the same registry.
-  std::shared_ptr<spdlog::logger> logger = std::atomic_exchange(&LoggerSlot(), std::shared_ptr<spdlog::logger>());
+  g_logger.store(nullptr);
+  while (g_writers.load() != 0) std::this_thread::yield();
+  std::shared_ptr<spdlog::logger> logger = std::move(LoggerSlot());
   if (logger && spdlog::get(kLoggerName) == logger) spdlog::drop(kLoggerName);
 }
 
+namespace {
+
+// The line's timestamp changes once a second, so each thread formats it once a second rather than
+// converting and formatting the time for every line. Trivially destructible: usable while the
+// process exits.
+struct Stamp {
+  std::time_t second = -1;
+  std::size_t size = 0;
+  char text[32] = {};
+};
+thread_local Stamp t_stamp;
+
+std::string_view StampOf(std::time_t now) {
+  Stamp& s = t_stamp;
+  if (s.second != now) {
+    const std::tm local = platform::LocalTime(now);
+    s.size = std::strftime(s.text, sizeof s.text, "%Y%m%d,%H:%M:%S", &local);
+    s.second = now;
+  }
+  return {s.text, s.size};
+}
+
+}  // namespace
+
 void WriteLogLine(std::string_view text, std::uint32_t category, std::uint32_t number) {
   if (g_state.load(std::memory_order_acquire) != kRunLogOpen) return;
-  const std::tm now = platform::LocalTime(std::time(nullptr));
+  const std::string_view stamp = StampOf(std::time(nullptr));
+  const std::string_view name = category < 10 ? text::kCategories[category] : text::kCategoryDefault;
+  const std::string_view body = text.substr(0, std::min(text.find('\0'), text.size()));
+  char digits[16];
+  std::size_t n_digits = 0;
+  if (number != 0) n_digits = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+
   std::string& line = platform::ThreadBuffer(platform::Buffer::kLogLine);
-  line.resize(48);
-  std::size_t n = std::strftime(line.data(), line.size(), "%Y%m%d,%H:%M:%S", &now);
-  line.resize(n);
-  line += " [";
-  line += category < 10 ? text::kCategories[category] : text::kCategoryDefault;
+  line.clear();
+  line.reserve(stamp.size() + name.size() + n_digits + body.size() + 4);
+  line.append(stamp);
+  line.append(" [", 2);
+  line.append(name);
   if (number != 0) {
-    line += '_';
-    line += std::to_string(number);
+    line.push_back('_');
+    line.append(digits, n_digits);
   }
-  line += ']';
-  line.append(text.substr(0, std::min(text.find('\0'), text.size())));
+  line.push_back(']');
+  line.append(body);
   Emit(line);
 }
 
@@ -135,6 +181,38 @@ void LogFormat(std::size_t cap, const char* format, ...) {
   if (n < 0) return;
   buf.resize(std::min<std::size_t>(static_cast<std::size_t>(n), cap - 1));
   LogText(std::string_view(buf));
+}
+
+void FormatLine(std::string& out, std::size_t cap, const char* format, std::int64_t number, std::string_view text,
+                std::string_view suffix) {
+  out.clear();
+  if (cap == 0) return;
+  const std::size_t limit = cap - 1;
+  auto put = [&](const char* p, std::size_t n) { out.append(p, std::min(n, limit - std::min(limit, out.size()))); };
+  for (const char* f = format; *f != '\0' && out.size() < limit;) {
+    const char* pct = std::strchr(f, '%');
+    if (pct == nullptr) {
+      put(f, std::strlen(f));
+      break;
+    }
+    put(f, static_cast<std::size_t>(pct - f));
+    f = pct + 1;
+    if (*f == 'd') {
+      char digits[24];
+      put(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
+      ++f;
+    } else if (*f == 's') {
+      const std::size_t nul = text.find('\0');
+      put(text.data(), std::min(nul, text.size()));
+      if (nul == std::string_view::npos) put(suffix.data(), suffix.size());
+      ++f;
+    } else if (*f == '%') {
+      put("%", 1);
+      ++f;
+    } else {
+      put("%", 1);
+    }
+  }
 }
 
 void SetLogObserver(LogObserver observer, void* context) {

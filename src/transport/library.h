@@ -31,6 +31,8 @@ struct LibraryState {
   platform::Thread* recv_thread = nullptr;
   platform::Thread* send_monitor_thread = nullptr;
   std::atomic<platform::Thread*> recv_monitor_thread{nullptr};
+  // Ends the context of an instance stopped from one of its own callbacks (see Stop).
+  platform::Thread* context_end_thread = nullptr;
 
   // The send socket; read and written only under send_mutex, which also serialises every send.
   void* send_socket = nullptr;

@@ -39,8 +39,52 @@ void ForgetThread(platform::Thread*& t) {
   t = nullptr;
 }
 
+unsigned EndContext(void* ctx) {
+  zmq_ctx_term(ctx);
+  return 0;
+}
+
+// Waits until the context of an instance stopped from a callback has ended, that is until every
+// thread of that instance has left its loop, so that a new instance cannot wake them again.
+void AwaitEndedContext() {
+  LibraryState& s = State();
+  if (s.context_end_thread == nullptr) return;
+  while (platform::WaitThread(s.context_end_thread, 1000) == platform::kWaitTimedOut) {
+  }
+  ForgetThread(s.context_end_thread);
+}
+
+// Stopped from a callback, on the receive thread or a monitor: that thread cannot wait for itself,
+// and the context cannot end while its socket is open. Every thread leaves its loop on the stop
+// flag once its callback returns; the context ends on a thread of its own after them.
+void StopFromCallback() {
+  LibraryState& s = State();
+  s.stop.store(1);
+  ForgetThread(s.recv_thread);
+  platform::CloseThread(s.recv_monitor_thread.exchange(nullptr));
+  ForgetThread(s.send_monitor_thread);
+  {
+    std::lock_guard<std::mutex> lock(s.send_mutex);
+    if (s.send_socket != nullptr) {
+      zmq_close(s.send_socket);
+      s.send_socket = nullptr;
+    }
+  }
+  if (s.ctx != nullptr) {
+    s.context_end_thread = platform::StartThread(EndContext, s.ctx);
+    s.ctx = nullptr;
+  }
+  s.send_connected.store(0);
+  s.recv_connected.store(0);
+  s.started = false;
+}
+
 void Stop() {
   LibraryState& s = State();
+  if (platform::OnLibraryThread()) {
+    StopFromCallback();
+    return;
+  }
   s.stop.store(1);
   if (s.recv_thread != nullptr && AwaitThread(s.recv_thread, text::kExitRecvThread)) ForgetThread(s.recv_thread);
   if (platform::Thread* m = s.recv_monitor_thread.load()) {
@@ -100,6 +144,7 @@ int32_t ReqCV_Init(const char* szIP, int32_t iSendPort, int32_t iRcvPort, const 
     return -1;
   }
   if (s.started) Stop();
+  AwaitEndedContext();
   // Handles of threads that outlived an earlier stop are let go; those threads end on their own.
   if (s.recv_thread != nullptr) ForgetThread(s.recv_thread);
   if (platform::Thread* m = s.recv_monitor_thread.exchange(nullptr)) platform::CloseThread(m);

@@ -40,8 +40,11 @@ struct Thread {
 };
 
 namespace {
+thread_local bool t_library_thread = false;
+
 void* ThreadMain(void* p) {
   auto* t = static_cast<Thread*>(p);
+  t_library_thread = true;
   t->fn(t->arg);
   bool orphaned;
   {
@@ -85,6 +88,8 @@ void CloseThread(Thread* t) {
   t->orphaned = true;
   pthread_detach(t->id);
 }
+
+bool OnLibraryThread() { return t_library_thread; }
 
 // ---- Network adapters ----------------------------------------------------------------------
 
@@ -164,11 +169,17 @@ struct AesImpl {
 std::atomic<std::uint64_t> g_next_aes_id{1};
 
 // Each thread keeps its own copy of a key schedule: an EVP context cannot be used by two threads at
-// once, and copying it avoids computing the schedule again for every message.
+// once, and copying it avoids computing the schedule again for every message. Setting a new vector
+// through EVP_CipherInit_ex for every message costs more than the cipher itself on short texts, so
+// the contexts are never re-initialised: a CBC context carries on from the last ciphertext block it
+// saw (`chain`), and XOR-ing (chain ^ vector) into the first block - before encrypting it, or after
+// decrypting it - gives exactly the bytes of a fresh start from the vector.
 struct ThreadCtx {
   std::uint64_t id;
   EVP_CIPHER_CTX* enc;
   EVP_CIPHER_CTX* dec;
+  std::uint8_t enc_chain[16];
+  std::uint8_t dec_chain[16];
 };
 
 // Per-thread state behind a pthread key rather than thread_local objects: it must survive until the
@@ -207,11 +218,11 @@ ThreadState& CurrentThreadState() {
   return *st;
 }
 
-const ThreadCtx& ContextFor(const AesImpl& impl) {
+ThreadCtx& ContextFor(const AesImpl& impl) {
   auto& items = CurrentThreadState().ciphers;
-  for (const auto& c : items)
+  for (auto& c : items)
     if (c.id == impl.id) return c;
-  ThreadCtx c{impl.id, EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_new()};
+  ThreadCtx c{impl.id, EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_new(), {}, {}};  // both start from the zero vector
   if (c.enc == nullptr || c.dec == nullptr || EVP_CIPHER_CTX_copy(c.enc, impl.enc) != 1 ||
       EVP_CIPHER_CTX_copy(c.dec, impl.dec) != 1)
     std::abort();
@@ -219,12 +230,30 @@ const ThreadCtx& ContextFor(const AesImpl& impl) {
   return items.back();
 }
 
-void RunCbc(EVP_CIPHER_CTX* ctx, bool enc, const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out,
-            std::size_t n) {
+void Xor16(std::uint8_t* dst, const std::uint8_t* a, const std::uint8_t* b) {
+  for (int i = 0; i < 16; ++i) dst[i] ^= a[i] ^ b[i];
+}
+
+void Update(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t n) {
   int len = 0;
-  if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, enc ? 1 : 0) != 1 ||
-      EVP_CipherUpdate(ctx, out, &len, in, static_cast<int>(n)) != 1)
-    std::abort();
+  if (EVP_CipherUpdate(ctx, out, &len, in, static_cast<int>(n)) != 1 || static_cast<std::size_t>(len) != n) std::abort();
+}
+
+void EncryptChained(ThreadCtx& c, const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out,
+                    std::size_t n) {
+  if (in != out) std::memmove(out, in, n);
+  Xor16(out, c.enc_chain, iv);
+  Update(c.enc, out, out, n);
+  std::memcpy(c.enc_chain, out + n - 16, 16);
+}
+
+void DecryptChained(ThreadCtx& c, const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out,
+                    std::size_t n) {
+  std::uint8_t last[16];
+  std::memcpy(last, in + n - 16, 16);  // in place: the ciphertext is gone after the update
+  Update(c.dec, in, out, n);
+  Xor16(out, c.dec_chain, iv);
+  std::memcpy(c.dec_chain, last, 16);
 }
 }  // namespace
 
@@ -250,12 +279,12 @@ Aes128::~Aes128() {
 
 void Aes128::EncryptCbc(const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out, std::size_t n) const {
   if (n == 0) return;
-  RunCbc(ContextFor(*static_cast<AesImpl*>(impl_)).enc, true, iv, in, out, n);
+  EncryptChained(ContextFor(*static_cast<AesImpl*>(impl_)), iv, in, out, n);
 }
 
 void Aes128::DecryptCbc(const std::uint8_t iv[16], const std::uint8_t* in, std::uint8_t* out, std::size_t n) const {
   if (n == 0) return;
-  RunCbc(ContextFor(*static_cast<AesImpl*>(impl_)).dec, false, iv, in, out, n);
+  DecryptChained(ContextFor(*static_cast<AesImpl*>(impl_)), iv, in, out, n);
 }
 
 std::string& ThreadBuffer(Buffer which) { return CurrentThreadState().buffers[static_cast<int>(which)]; }

@@ -40,12 +40,19 @@ struct ThreadStart {
   void* arg;
 };
 
+// Set on the threads the library starts, so that a stop requested from one of them (a callback
+// that calls ReqCV_Exit) does not wait for itself.
+thread_local bool t_library_thread = false;
+
 unsigned __stdcall ThreadMain(void* p) {
   const ThreadStart start = *static_cast<ThreadStart*>(p);
   delete static_cast<ThreadStart*>(p);
+  t_library_thread = true;
   return start.fn(start.arg);
 }
 }  // namespace
+
+bool OnLibraryThread() { return t_library_thread; }
 
 Thread* StartThread(unsigned (*fn)(void*), void* arg) {
   auto* start = new ThreadStart{fn, arg};
