@@ -6,8 +6,8 @@
 #include <cstddef>
 
 #include "receive/dispatch.h"
+#include "requests/order_handlers.h"
 #include "requests/request.h"
-#include "texts.h"
 
 namespace tarnel {
 namespace {
@@ -91,20 +91,13 @@ enum Operation : std::int32_t { kAdd = 1, kUpt, kDel, kQry, kRun, kStop, kEnd, k
 // the push follows them.
 constexpr std::array<Handler, 9> StrategyHandlers(Strategy code, std::uint16_t first_slot, const RecordDesc& rec) {
   constexpr std::uint16_t k12 = KindBit(kKindGateway);
-  const auto members = static_cast<std::uint16_t>(rec.answer.size());
   std::array<Handler, 9> out{};
   for (std::int32_t op = kAdd; op <= kPush; ++op) {
     const std::int32_t id = kInitUser + 100 * code + op;
     const auto slot = static_cast<std::uint16_t>(first_slot + op - kAdd);
-    Handler h{.func_id = id, .slot = slot, .shape = Shape::kAckText, .kinds = k12};
-    if (op == kQry)
-      h = {.func_id = id, .slot = slot, .shape = Shape::kQueryRow, .kinds = k12, .record = &rec,
-           .count = CountRule::kAtLeast, .fields = static_cast<std::uint16_t>(members + 1),
-           .empty_text = text::kEmptyOrder};
-    if (op == kPush)
-      h = {.func_id = id, .slot = slot, .shape = Shape::kRecord, .kinds = k12, .record = &rec,
-           .count = CountRule::kExactly, .fields = members};
-    out[static_cast<std::size_t>(op - kAdd)] = h;
+    out[static_cast<std::size_t>(op - kAdd)] = op == kQry    ? orders::Rows(id, slot, rec, k12)
+                                               : op == kPush ? orders::Push(id, slot, rec, k12)
+                                                             : orders::AnswerText(id, slot, k12);
   }
   return out;
 }

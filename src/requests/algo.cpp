@@ -7,13 +7,13 @@
 #include <span>
 #include <string_view>
 
-#include "requests/algo_handlers.h"
+#include "requests/order_handlers.h"
 #include "requests/request.h"
 
 namespace tarnel {
 namespace {
 
-using algo::Op;
+using orders::Op;
 
 // ---- Records -------------------------------------------------------------------------------
 
@@ -202,8 +202,8 @@ constexpr auto kAlgoHandlers = [] {
     const Strategy& s = StrategyNamed(b.strategy);
     std::uint16_t slot = FirstSlot(k);
     for (std::int32_t op = 0; op < Operations(b); ++op)
-      out[i++] = algo::Operation(f.base + s.code, static_cast<Op>(op), slot++, *b.record);
-    out[i++] = algo::Push(99000000 + f.push_family * 10000 + s.push, slot, *b.record);
+      out[i++] = orders::Operation(f.base + s.code, static_cast<Op>(op), slot++, *b.record);
+    out[i++] = orders::Push(99000000 + f.push_family * 10000 + s.push, slot, *b.record);
   }
   return out;
 }();
@@ -220,7 +220,7 @@ consteval Export AlgoExport(const char* name, std::string_view family, std::stri
 // ---- Exports -------------------------------------------------------------------------------
 
 #define TARNEL_ALGO_EXPORT(F, O, S) \
-  tarnel::AlgoExport("ReqCV_" #F "_" #O #S "Order", #F, #S, tarnel::algo::k##O)
+  tarnel::AlgoExport("ReqCV_" #F "_" #O #S "Order", #F, #S, tarnel::orders::k##O)
 #define TARNEL_ALGO_RECORD_OP(F, O, S, Rec, check)                                                     \
   int32_t ReqCV_##F##_##O##S##Order(const char* tag, const Rec* order, int32_t platform) {            \
     return tarnel::SendRecord(TARNEL_ALGO_EXPORT(F, O, S), tag, order, tarnel::k##Rec, platform, check); \

@@ -7,13 +7,13 @@
 #include <span>
 #include <string_view>
 
-#include "requests/algo_handlers.h"
+#include "requests/order_handlers.h"
 #include "requests/request.h"
 
 namespace tarnel {
 namespace {
 
-using algo::Op;
+using orders::Op;
 
 // ---- Records -------------------------------------------------------------------------------
 
@@ -147,7 +147,7 @@ constexpr Block kBlocks[] = {
     {"S07", "VWAP", 17000030, 97000003, 205, 213, 2, &kS05Vwap},
 };
 
-constexpr std::int32_t kRegularOps = algo::kStop + 1;
+constexpr std::int32_t kRegularOps = orders::kStop + 1;
 
 constexpr bool SlotsAreContiguous() {
   for (const Block& b : kBlocks)
@@ -181,7 +181,7 @@ constexpr Handler VolumeHandler(const Block& b, std::int32_t op, std::uint16_t s
   if (op == kUptVolumeDetail)
     return Handler{.func_id = b.base + op, .slot = slot, .shape = Shape::kCustom, .record = &kVolumeRecord,
                    .custom = VolumeAck};
-  return algo::Rows(b.base + op, slot, kVolumeRecord);
+  return orders::Rows(b.base + op, slot, kVolumeRecord);
 }
 
 constexpr std::size_t kHandlerCount = [] {
@@ -197,9 +197,9 @@ constexpr auto kEarlyAlgoHandlers = [] {
   for (const Block& b : kBlocks) {
     std::uint16_t slot = b.first_slot;
     for (std::int32_t op = 0; op < kRegularOps; ++op)
-      out[i++] = algo::Operation(b.base, static_cast<Op>(op), slot++, *b.record);
+      out[i++] = orders::Operation(b.base, static_cast<Op>(op), slot++, *b.record);
     for (std::int32_t op = kQryVolume; op < kQryVolume + b.volume_ops; ++op) out[i++] = VolumeHandler(b, op, slot++);
-    out[i++] = algo::Push(b.push_id, b.push_slot, *b.record);
+    out[i++] = orders::Push(b.push_id, b.push_slot, *b.record);
   }
   return out;
 }();
@@ -227,7 +227,7 @@ consteval const RecordDesc& EarlyRecord(std::string_view family, std::string_vie
 #define TARNEL_EARLY_EXPORT(F, O, S, op) tarnel::EarlyExport("ReqCV_" #F "_" #O, #F, #S, op)
 #define TARNEL_EARLY_RECORD_OP(F, O, S, Rec, check)                                                       \
   int32_t ReqCV_##F##_##O##S##Order(const Rec* order, int32_t platform) {                                \
-    return tarnel::SendRecord(TARNEL_EARLY_EXPORT(F, O##S##Order, S, tarnel::algo::k##O), "", order,     \
+    return tarnel::SendRecord(TARNEL_EARLY_EXPORT(F, O##S##Order, S, tarnel::orders::k##O), "", order,     \
                               tarnel::EarlyRecord(#F, #S), platform, check);                              \
   }
 #define TARNEL_EARLY_KEY_OP(F, O, S, op)                                                  \
@@ -237,12 +237,12 @@ consteval const RecordDesc& EarlyRecord(std::string_view family, std::string_vie
 #define TARNEL_EARLY_DEFINE(F, S, Rec)                                                     \
   TARNEL_EARLY_RECORD_OP(F, Add, S, Rec, tarnel::Check::kNone)                             \
   TARNEL_EARLY_RECORD_OP(F, Upt, S, Rec, tarnel::Check::kKeyText1)                         \
-  TARNEL_EARLY_KEY_OP(F, Del##S##Order, S, tarnel::algo::kDel)                             \
+  TARNEL_EARLY_KEY_OP(F, Del##S##Order, S, tarnel::orders::kDel)                             \
   int32_t ReqCV_##F##_Qry##S##Order(int32_t platform) {                                    \
-    return tarnel::SendBare(TARNEL_EARLY_EXPORT(F, Qry##S##Order, S, tarnel::algo::kQry), "", platform); \
+    return tarnel::SendBare(TARNEL_EARLY_EXPORT(F, Qry##S##Order, S, tarnel::orders::kQry), "", platform); \
   }                                                                                        \
-  TARNEL_EARLY_KEY_OP(F, Run##S##Order, S, tarnel::algo::kRun)                             \
-  TARNEL_EARLY_KEY_OP(F, Stop##S##Order, S, tarnel::algo::kStop)
+  TARNEL_EARLY_KEY_OP(F, Run##S##Order, S, tarnel::orders::kRun)                             \
+  TARNEL_EARLY_KEY_OP(F, Stop##S##Order, S, tarnel::orders::kStop)
 #define TARNEL_EARLY_DEFINE_VOLUME(F)                                                                   \
   TARNEL_EARLY_KEY_OP(F, QryTWAPOrderVolume, TWAP, tarnel::kQryVolume)                                     \
   TARNEL_EARLY_KEY_OP(F, QryTWAPOrderVolumeDetail, TWAP, tarnel::kQryVolumeDetail)                         \

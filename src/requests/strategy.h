@@ -13,9 +13,9 @@
 #include <span>
 
 #include "receive/dispatch.h"
+#include "requests/order_handlers.h"
 #include "requests/record.h"
 #include "requests/request.h"
-#include "texts.h"
 
 namespace tarnel {
 
@@ -36,19 +36,15 @@ struct SlotUse {
 };
 
 constexpr Handler FamilyHandler(std::int32_t id, std::uint16_t slot, Reply reply, const RecordDesc& rec) {
-  const auto members = static_cast<std::uint16_t>(rec.answer.size());
   switch (reply) {
     case Reply::kAck:
-      return Handler{.func_id = id, .slot = slot, .shape = Shape::kAckText};
+      return orders::AnswerText(id, slot);
     case Reply::kRows:
-      return Handler{.func_id = id, .slot = slot, .shape = Shape::kQueryRow, .record = &rec,
-                     .count = CountRule::kAtLeast, .fields = static_cast<std::uint16_t>(members + 1),
-                     .empty_text = text::kEmptyOrder};
+      return orders::Rows(id, slot, rec);
     case Reply::kPush:
       break;
   }
-  return Handler{.func_id = id, .slot = slot, .shape = Shape::kRecord, .record = &rec,
-                 .count = CountRule::kExactly, .fields = members};
+  return orders::Push(id, slot, rec);
 }
 
 // A family's handlers: slot first_slot + i serves plan[i]; the push arrives as push_id.
