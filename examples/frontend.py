@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""A minimal trading front end in Python, the same session as frontend.c: it connects to a strategy
+server, waits for the registration answer, loads data, logs in, asks the initialisation state,
+keeps a basket (add, query, delete), runs one algorithmic order (add, query, run, stop) and receives
+its state push, then stops cleanly.
+
+    frontend.py <server address> <request port> <publish port> [user]
+
+The library is found by the tarnel package (library= argument, TARNEL_LIBRARY, next to the package,
+the system's loader).
+"""
+import sys
+import threading
+import time
+
+import tarnel
+
+
+class FrontEnd:
+    """The callbacks: one method per slot this front end wants; every other slot stays null."""
+
+    def __init__(self):
+        self.answers = 0
+        self.connected = threading.Event()
+        self._changed = threading.Condition()
+
+    def _answered(self):
+        with self._changed:
+            self.answers += 1
+            self._changed.notify_all()
+
+    def wait_for(self, target, seconds):
+        with self._changed:
+            return self._changed.wait_for(lambda: self.answers >= target, seconds)
+
+    def OnRtnConnected(self):
+        print("[front end] connected to both server ports", flush=True)
+        self.connected.set()
+
+    def OnRtnDisconnected(self):
+        print("[front end] connection lost", flush=True)
+
+    def OnRspSystemInfo(self, info, ok, error):
+        print("[front end] registration %s: %s" % ("accepted" if ok else "refused", info.text_1 if ok else error),
+              flush=True)
+        self._answered()
+
+    def OnRspLOADDATA(self, func_id, ok, error):
+        print("[front end] data load (%d): %s" % (func_id, "done" if ok else "failed: " + error), flush=True)
+        self._answered()
+
+    def _ack(self, ok, platform, error):
+        print("[front end] platform %d: %s" % (platform, "ok" if ok else "refused: " + error), flush=True)
+        self._answered()
+
+    OnRspLoginStock = OnRspLoginFuture = OnRspLoginMargin = _ack
+    OnRspISSTOCKINIT = OnRspISFUTUREINIT = OnRspISMARGININIT = _ack
+
+    def OnRspGetRequestID(self, ok, platform, request_id):
+        print("[front end] platform %d: request id %s" % (platform, request_id if ok else "(refused)"), flush=True)
+        self._answered()
+
+    def OnRspLogSysLogin(self, info, ok, error):
+        print("[front end] strategy-system log-in %s: %s" % ("accepted" if ok else "refused",
+                                                              info.text_2 if ok else error), flush=True)
+        self._answered()
+
+    def _text_ack(self, answer, ok, platform, error):
+        print("[front end] platform %d: %s" % (platform, "accepted " + answer if ok else "refused: " + error),
+              flush=True)
+        self._answered()
+
+    OnRspG_AddSpotBasket = OnRspG_DelSpotBasket = _text_ack
+    OnRspS13_AddTWAPOrder = OnRspS13_RunTWAPOrder = OnRspS13_StopTWAPOrder = _text_ack
+
+    def OnRspG_QrySpotBasket(self, name, row, ok, platform, error, last):
+        if row is not None:
+            print("[front end] basket %s: %s %s %d%s" % (name, row.row_key_a, row.row_key_b, row.row_value,
+                                                          " (last)" if last else ""), flush=True)
+        else:
+            print("[front end] basket query %s: %s" % ("answered" if ok else "refused", error), flush=True)
+        self._answered()
+
+    def OnRspS13_QryTWAPOrder(self, row, ok, platform, error, last):
+        if row is not None:
+            print("[front end] TWAP order %s on %s" % (row.text_1, row.text_2), flush=True)
+        else:
+            print("[front end] TWAP order query %s: %s" % ("answered" if ok else "refused", error), flush=True)
+        self._answered()
+
+    def OnRtnS13_TWAPOrder(self, order):
+        print("[front end] TWAP order %s pushed: %s, %d of %d done" % (order.text_1, order.text_10, order.int_3,
+                                                                       order.int_1), flush=True)
+        self._answered()
+
+
+def check(what, code):
+    if code != 0:
+        print("%s failed: %d (%s)" % (what, code, tarnel.describe(code)), file=sys.stderr)
+
+
+def main(argv):
+    if len(argv) < 4:
+        print("usage: %s <server address> <request port> <publish port> [user]" % argv[0], file=sys.stderr)
+        return 2
+    server, request_port, publish_port = argv[1], int(argv[2]), int(argv[3])
+    user = argv[4] if len(argv) > 4 else "demo"
+    platform = 1
+    front = FrontEnd()
+
+    with tarnel.Client(front) as client:
+        code = client.start(server, request_port, publish_port, user, mode="W")
+        if code != 0:
+            print("ReqCV_Init failed: %d (%s)" % (code, tarnel.describe(code, "ReqCV_Init")), file=sys.stderr)
+            return 1
+        if not front.connected.wait(10) or not front.wait_for(1, 5):
+            print("no connection to %s:%d/%d" % (server, request_port, publish_port), file=sys.stderr)
+            return 1
+
+        expected = front.answers
+        stock = {"text_1": "100200300", "flag_1": "1", "text_2": "demo-password", "text_3": "demo"}
+        requests = [
+            ("data load", client.ReqCV_LOADDATA(platform)),
+            ("system log-in", client.ReqCV_LogSysLogin({"flag_1": "A", "text_1": user, "text_2": "demo-password"},
+                                                       platform)),
+            ("stock log-in", client.ReqCV_LoginStock("stock", stock, "", "1", platform)),
+            ("future log-in", client.ReqCV_LoginFuture(
+                "future", {"text_1": "F-100", "text_2": "broker", "text_3": "demo-password", "text_4": "front",
+                           "text_5": "demo"}, {"text_1": "app", "text_2": "auth"}, "", "1", platform)),
+            ("margin log-in", client.ReqCV_LoginMargin("margin", stock, "", "1", platform)),
+            ("stock init", client.ReqCV_ISSTOCKINIT(platform)),
+            ("future init", client.ReqCV_ISFUTUREINIT(platform)),
+            ("margin init", client.ReqCV_ISMARGININIT(platform)),
+            ("request id", client.ReqCV_GetRequestID(platform)),
+        ]
+        for what, code in requests:
+            check(what, code)
+        expected += len(requests)
+        if not front.wait_for(expected, 5):
+            print("some answers did not arrive", file=sys.stderr)
+
+        # A basket of two rows: one message (and one answer) per row.
+        rows = [tarnel.record("SpotBasketRow", row_key_a="600000", row_key_b="SH", row_value=100),
+                tarnel.record("SpotBasketRow", row_key_a="000001", row_key_b="SZ", row_value=200)]
+        check("basket add", client.ReqCV_G_AddSpotBasket("demo-basket", rows, len(rows), platform))
+        check("basket query", client.ReqCV_G_QrySpotBasket("demo-basket", platform))
+        check("basket delete", client.ReqCV_G_DelSpotBasket("demo-basket", rows, len(rows), platform))
+        expected += 5
+        if not front.wait_for(expected, 5):
+            print("some basket answers did not arrive", file=sys.stderr)
+
+        # One TWAP order: add, query, run (the server pushes its state), stop.
+        order = tarnel.record(
+            "S13TwapOrderRecord", text_1="ORD-1", flag_1="B", text_2="600000", flag_2="1", flag_3="1", real_1=10.5,
+            flag_4="1", text_3="09:30:00", text_4="15:00:00", int_1=10000, int_2=100, flag_6="1", flag_7="1",
+            flag_8="1", real_2=10.1, real_3=10.9, real_4=0.5, int_6=60, text_5="acct", text_6="sub",
+            text_7="trader", text_8="group", text_9="ORD-1", int_10=1, text_10="demo order")
+        check("order add", client.ReqCV_S13_AddTWAPOrder("twap", order, platform))
+        check("order query", client.ReqCV_S13_QryTWAPOrder("twap", platform))
+        check("order run", client.ReqCV_S13_RunTWAPOrder("twap", "ORD-1", platform))
+        expected += 4  # three answers and the push
+        if not front.wait_for(expected, 5):
+            print("the order push did not arrive", file=sys.stderr)
+        check("order stop", client.ReqCV_S13_StopTWAPOrder("twap", "ORD-1", platform))
+        expected += 1
+        if not front.wait_for(expected, 5):
+            print("the stop was not answered", file=sys.stderr)
+
+    print("[front end] stopped after %d answers" % front.answers, flush=True)
+    return 0 if front.answers >= expected else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
