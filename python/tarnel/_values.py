@@ -140,7 +140,7 @@ def layout(type_or_name):
         pass
     try:
         ctype = ffi.typeof(type_or_name) if isinstance(type_or_name, str) else type_or_name
-    except ffi.error:
+    except Exception:  # cffi names an unknown type with several exception classes
         raise TypeError("no record type named %r" % (type_or_name,)) from None
     if ctype.kind != "struct" or ctype.cname == "CallbackTable":
         raise TypeError("%r is not a record type" % (type_or_name,))
@@ -229,7 +229,12 @@ def record_to_c(lay, value, what):
         return value._data
     if isinstance(value, dict):
         data = ffi.new(lay.pointer)
-        lay.fill(data, value)
+        try:
+            lay.fill(data, value)
+        except UnicodeError:
+            raise
+        except (TypeError, ValueError) as e:
+            raise type(e)("%s: %s" % (what, e)) from None
         return data
     if isinstance(value, (list, tuple)):
         array = ffi.new(lay.array, len(value) or 1)
