@@ -125,8 +125,12 @@ def _member_access(what, name, t):
         return (lambda data: getattr(data, name),
                 lambda data, value: setattr(data, name, bool_to_c(value, what)))
     if t.kind == "primitive":
-        return (lambda data: getattr(data, name),
-                lambda data, value: setattr(data, name, int_to_c(value, what)))
+        def write_int(data, value):
+            try:
+                setattr(data, name, int_to_c(value, what))
+            except OverflowError as e:
+                raise OverflowError("%s: %s" % (what, e)) from None
+        return (lambda data: getattr(data, name), write_int)
     raise TypeError("%s: members of type %s are not supported" % (what, t.cname))
 
 

@@ -115,6 +115,7 @@ def test_record_members_of_every_kind_convert_both_ways():
     (lambda: tarnel.record("NoSuchRecord"), TypeError, "NoSuchRecord"),
     (lambda: tarnel.record("S13TwapOrderRecord", int_1="7"), TypeError, "int_1"),
     (lambda: tarnel.record("S13TwapOrderRecord", real_1="1.5"), TypeError, "real_1"),
+    (lambda: tarnel.record("S13TwapOrderRecord", int_1=2**31), OverflowError, "int_1"),
     (lambda: tarnel.record("S13TwapOrderRecord", flag_1="AB"), ValueError, "flag_1"),
     (lambda: tarnel.record("S13TwapOrderRecord", flag_1=300), ValueError, "flag_1"),
     (lambda: tarnel.record("S13TwapOrderRecord", text_3="123456789"), ValueError, "text_3"),  # 9 bytes in 9

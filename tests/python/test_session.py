@@ -160,3 +160,16 @@ def test_the_asyncio_client_awaits_the_registration_answer(library, counterpart)
             assert first.name == "OnRspSystemInfo" and first.args[1] is True
 
     asyncio.run(session())
+
+
+def test_a_record_passed_by_value_arrives_as_a_record(started):
+    class Handler(Recorder):
+        def OnRspS05_UptTWAPOrderVolumeDetail(self, ok, platform, record, error):
+            self.record("volume", ok, platform, record, error)
+
+    handler = Handler()
+    client = started(handler)
+    assert client.ReqCV_S05_UptTWAPOrderVolumeDetail({"text_1": "v1", "int_1": 3}, 9) == 0
+    ok, platform, record, error = handler.wait("volume")
+    assert (ok, platform, error, record.type_name) == (True, 9, "", "VolumeRecord")
+    assert set(record.to_dict()) >= {"text_1", "int_1", "text_2"}
