@@ -3,7 +3,9 @@ the library lookup, records and argument conversion (no server needed)."""
 import os
 import re
 import subprocess
+import sys
 
+import cffi
 import pytest
 
 import tarnel
@@ -145,3 +147,28 @@ def test_a_text_member_takes_its_width_less_the_terminator():
 ])
 def test_describe(code, export, meaning):
     assert meaning in tarnel.describe(code, export)
+
+
+def test_a_change_in_the_header_reaches_the_declarations(tmp_path):
+    """A new export, record and slot list in a header are read with nothing written in Python; the
+    preprocessor's leftovers that cdef cannot read (attributes, static assertions) are kept out."""
+    sys.path.insert(0, os.path.join(ROOT, "python"))
+    try:
+        import gen_decls
+    finally:
+        del sys.path[0]
+    (tmp_path / "tarnel").mkdir()
+    (tmp_path / "tarnel" / "extra.h").write_text(
+        '#include "tarnel/tarnel.h"\n'
+        "typedef struct ExtraRecord { char text_1[8]; int32_t int_1; } __attribute__((aligned(8))) ExtraRecord;\n"
+        "_Static_assert(sizeof(ExtraRecord) == 16,\n  \"layout (of the record)\");\n"
+        "#define EXTRA_SLOTS(X) X(OnRspExtraOne) X(OnRspExtraTwo)\n"
+        "#define EXTRA_SLOT(name) void (*name)(const ExtraRecord* row, bool last);\n"
+        "typedef struct ExtraTable { EXTRA_SLOTS(EXTRA_SLOT) } ExtraTable;\n"
+        "TARNEL_API int32_t ReqCV_Extra(const ExtraRecord* row, char flag);\n")
+    text = gen_decls.generate([str(tmp_path), os.path.join(ROOT, "include")], "tarnel/extra.h")
+    assert "_Static_assert" not in text and "__attribute__" not in text
+    ffi = cffi.FFI()
+    ffi.cdef(text)
+    assert [name for name, _ in ffi.typeof("ExtraTable").fields] == ["OnRspExtraOne", "OnRspExtraTwo"]
+    assert "int32_t ReqCV_Extra(const ExtraRecord* row, char flag);" in text
