@@ -113,7 +113,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--quick", action="store_true")
     args = parser.parse_args()
-    requests, pushes, rounds = (200, 200, 3) if args.quick else (1000, 2000, args.rounds)
+    # Fewer requests than the send queue holds (1000 frames): a full queue would answer -101 at once.
+    requests, pushes, rounds = (200, 200, 3) if args.quick else (900, 2000, args.rounds)
 
     # The library writes a line per message on standard output: keep the table apart from them.
     table = os.fdopen(os.dup(1), "w")
