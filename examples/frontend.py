@@ -11,7 +11,6 @@ the system's loader).
 """
 import sys
 import threading
-import time
 
 import tarnel
 
@@ -34,40 +33,38 @@ class FrontEnd:
             return self._changed.wait_for(lambda: self.answers >= target, seconds)
 
     def OnRtnConnected(self):
-        print("[front end] connected to both server ports", flush=True)
+        say("[front end] connected to both server ports")
         self.connected.set()
 
     def OnRtnDisconnected(self):
-        print("[front end] connection lost", flush=True)
+        say("[front end] connection lost")
 
     def OnRspSystemInfo(self, info, ok, error):
-        print("[front end] registration %s: %s" % ("accepted" if ok else "refused", info.text_1 if ok else error),
-              flush=True)
+        say("[front end] registration %s: %s" % ("accepted" if ok else "refused", info.text_1 if ok else error))
         self._answered()
 
     def OnRspLOADDATA(self, func_id, ok, error):
-        print("[front end] data load (%d): %s" % (func_id, "done" if ok else "failed: " + error), flush=True)
+        say("[front end] data load (%d): %s" % (func_id, "done" if ok else "failed: " + error))
         self._answered()
 
     def _ack(self, ok, platform, error):
-        print("[front end] platform %d: %s" % (platform, "ok" if ok else "refused: " + error), flush=True)
+        say("[front end] platform %d: %s" % (platform, "ok" if ok else "refused: " + error))
         self._answered()
 
     OnRspLoginStock = OnRspLoginFuture = OnRspLoginMargin = _ack
     OnRspISSTOCKINIT = OnRspISFUTUREINIT = OnRspISMARGININIT = _ack
 
     def OnRspGetRequestID(self, ok, platform, request_id):
-        print("[front end] platform %d: request id %s" % (platform, request_id if ok else "(refused)"), flush=True)
+        say("[front end] platform %d: request id %s" % (platform, request_id if ok else "(refused)"))
         self._answered()
 
     def OnRspLogSysLogin(self, info, ok, error):
-        print("[front end] strategy-system log-in %s: %s" % ("accepted" if ok else "refused",
-                                                              info.text_2 if ok else error), flush=True)
+        say("[front end] strategy-system log-in %s: %s" % ("accepted" if ok else "refused",
+                                                              info.text_2 if ok else error))
         self._answered()
 
     def _text_ack(self, answer, ok, platform, error):
-        print("[front end] platform %d: %s" % (platform, "accepted " + answer if ok else "refused: " + error),
-              flush=True)
+        say("[front end] platform %d: %s" % (platform, "accepted " + answer if ok else "refused: " + error))
         self._answered()
 
     OnRspG_AddSpotBasket = OnRspG_DelSpotBasket = _text_ack
@@ -75,23 +72,30 @@ class FrontEnd:
 
     def OnRspG_QrySpotBasket(self, name, row, ok, platform, error, last):
         if row is not None:
-            print("[front end] basket %s: %s %s %d%s" % (name, row.row_key_a, row.row_key_b, row.row_value,
-                                                          " (last)" if last else ""), flush=True)
+            say("[front end] basket %s: %s %s %d%s" % (name, row.row_key_a, row.row_key_b, row.row_value,
+                                                          " (last)" if last else ""))
         else:
-            print("[front end] basket query %s: %s" % ("answered" if ok else "refused", error), flush=True)
+            say("[front end] basket query %s: %s" % ("answered" if ok else "refused", error))
         self._answered()
 
     def OnRspS13_QryTWAPOrder(self, row, ok, platform, error, last):
         if row is not None:
-            print("[front end] TWAP order %s on %s" % (row.text_1, row.text_2), flush=True)
+            say("[front end] TWAP order %s on %s" % (row.text_1, row.text_2))
         else:
-            print("[front end] TWAP order query %s: %s" % ("answered" if ok else "refused", error), flush=True)
+            say("[front end] TWAP order query %s: %s" % ("answered" if ok else "refused", error))
         self._answered()
 
     def OnRtnS13_TWAPOrder(self, order):
-        print("[front end] TWAP order %s pushed: %s, %d of %d done" % (order.text_1, order.text_10, order.int_3,
-                                                                       order.int_1), flush=True)
+        say("[front end] TWAP order %s pushed: %s, %d of %d done" % (order.text_1, order.text_10, order.int_3,
+                                                                       order.int_1))
         self._answered()
+
+
+def say(line):
+    """One line in one write: the library writes its own lines to the same standard output, and a
+    line written in pieces (as print does when the output is unbuffered) could be split by one."""
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
 
 
 def check(what, code):
@@ -166,7 +170,7 @@ def main(argv):
         if not front.wait_for(expected, 5):
             print("the stop was not answered", file=sys.stderr)
 
-    print("[front end] stopped after %d answers" % front.answers, flush=True)
+    say("[front end] stopped after %d answers" % front.answers)
     return 0 if front.answers >= expected else 1
 
 

@@ -1,4 +1,5 @@
 """The client: start and stop, every request under its own name, the handler's callbacks."""
+import atexit
 import sys
 import threading
 import traceback
@@ -9,6 +10,14 @@ from ._values import argument_converter, callback_converter, char_to_c, int_to_c
 
 _lock = threading.Lock()
 _running = None  # the client whose table the library holds; its callbacks are kept alive with it
+
+
+@atexit.register
+def _stop_at_exit():
+    """A library left running would call into an interpreter that is shutting down: stop it first."""
+    running = _running
+    if running is not None:
+        running.stop()
 
 
 def _request_function(lib, name):

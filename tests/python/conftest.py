@@ -3,6 +3,7 @@
 Settings: TARNEL_LIBRARY (default build/libtarnel.so), TARNEL_COUNTERPART (default
 build/tarnel-counterpart). The tests run in a scratch folder, where the library writes its run log.
 """
+import itertools
 import os
 import socket
 import subprocess
@@ -135,6 +136,9 @@ class Recorder:
             return found[-1]
 
 
+_users = itertools.count(1)
+
+
 @pytest.fixture
 def started(library, counterpart):
     """start(handler, client_class=tarnel.Client) -> a client connected to the counterpart, whose
@@ -145,10 +149,14 @@ def started(library, counterpart):
     def start(handler, client_class=None, **options):
         client = (client_class or tarnel.Client)(handler, library=library, **options)
         clients.append(client)
+        # A user of its own: the counterpart would take an earlier run's subscription of the same user
+        # for this one's and publish before the new one is in place.
+        client.user = "py%d" % next(_users)
         since = counterpart.mark()
-        assert client.start("127.0.0.1", counterpart.request_port, counterpart.publish_port, "py") == 0
+        assert client.start("127.0.0.1", counterpart.request_port, counterpart.publish_port, client.user) == 0
         # The library registers once both links are up, so from then on requests are sent.
-        counterpart.wait_for(lambda line: line.startswith(b"<- py:#:9999:#:1:#:1:#:1:#:10000000:#:"), since)
+        registration = b"<- %s:#:9999:#:1:#:1:#:1:#:10000000:#:" % client.user.encode()
+        counterpart.wait_for(lambda line: line.startswith(registration), since)
         return client
 
     yield start

@@ -96,7 +96,8 @@ def test_library_lookup_order(monkeypatch, tmp_path):
         tarnel.load(missing + ".arg")
     message = str(error.value)
     for place in ["library= argument: " + missing + ".arg", "TARNEL_LIBRARY setting: " + missing,
-                  "next to the package: " + os.path.join(os.path.dirname(tarnel.__file__), "libtarnel-not-installed.so"),
+                  "next to the package: " + os.path.join(os.path.dirname(tarnel.__file__),
+                                                          "libtarnel-not-installed.so"),
                   "the system's loader: libtarnel-not-installed.so"]:
         assert place in message
 

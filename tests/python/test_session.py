@@ -54,7 +54,8 @@ def test_a_record_of_every_member_kind_and_gbk_texts_out_and_back(started, count
     assert client.ReqCV_S13_AddTWAPOrder("标签", ORDER, 7) == 0
     # Server-only members (int_3, flag_5) never travel; the GBK bytes of 标签 (B1EA C7A9) and 测试 (B2E2 CAD4).
     line = counterpart.wait_for(lambda l: b":#:19100020:#:" in l, since)
-    assert line == (b"<- py:#:7:#:1:#:1:#:1:#:19100020:#:0.0.0.0:#:\xb1\xea\xc7\xa9:#:k1:#:B:#:600000:#:1:#:2:#:"
+    assert line == b"<- " + client.user.encode() + (
+                    b":#:7:#:1:#:1:#:1:#:19100020:#:0.0.0.0:#:\xb1\xea\xc7\xa9:#:k1:#:B:#:600000:#:1:#:2:#:"
                     b"10.500000:#:3:#:09:30:00:#:15:00:00:#:10000:#:100:#:4:#:5:#:6:#:10.100000:#:-10.900000:#:"
                     b"0.500000:#:60:#:acct:#:sub:#:trader:#:group:#:k1:#:1:#:\xb2\xe2\xca\xd4")
     assert handler.wait("add") == ("ok", True, 7, "")
@@ -92,7 +93,7 @@ def test_bad_arguments_raise_before_anything_is_sent(started, counterpart, call,
     with pytest.raises(error, match=words):
         call(client)
     assert client.ReqCV_ISSTOCKINIT(4242) == 0
-    counterpart.wait_for(lambda l: l.startswith(b"<- py:#:4242:"), since)
+    counterpart.wait_for(lambda l: l.startswith(b"<- %s:#:4242:" % client.user.encode()), since)
     sent = [l.split(b":#:")[5] for l in counterpart.received(since)]
     assert [f for f in sent if f != b"88888888"] == [b"10000021"]  # the keep-alive may come between
 
@@ -173,3 +174,18 @@ def test_a_record_passed_by_value_arrives_as_a_record(started):
     ok, platform, record, error = handler.wait("volume")
     assert (ok, platform, error, record.type_name) == (True, 9, "", "VolumeRecord")
     assert set(record.to_dict()) >= {"text_1", "int_1", "text_2"}
+
+
+def test_a_client_left_running_is_stopped_at_interpreter_exit(counterpart, tmp_path):
+    # atexit runs its functions last-registered first: this check runs after the package's own. The
+    # markers go to standard error, which carries none of the library's lines.
+    script = (
+        "import atexit, os\n"
+        "atexit.register(lambda: os.write(2, b'after exit: %%d\\n' %% client.ReqCV_ISSTOCKINIT(1)))\n"
+        "import tarnel\n"
+        "client = tarnel.Client(None)\n"
+        "os.write(2, b'start: %%d\\n' %% client.start('127.0.0.1', %d, %d, 'left'))\n" % (
+            counterpart.request_port, counterpart.publish_port))
+    result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=dict(os.environ, TARNEL_LIBRARY=LIBRARY),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=30)
+    assert (result.returncode, result.stderr) == (0, b"start: 0\nafter exit: -902\n")
