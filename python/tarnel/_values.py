@@ -169,6 +169,8 @@ class Record:
         return self._layout.name
 
     def __getattr__(self, name):
+        if name.startswith("_"):  # not set yet (copy, pickle): no member starts with "_"
+            raise AttributeError(name)
         access = self._layout.members.get(name)
         if access is None:
             raise AttributeError("%s has no member %r" % (self._layout.name, name))
@@ -192,9 +194,19 @@ class Record:
 
     __hash__ = None
 
+    def __reduce__(self):  # copy, deepcopy and pickle: the record's bytes
+        return _rebuild, (self._layout.name, bytes(ffi.buffer(self._data)), self._frozen)
+
     def __repr__(self):
         shown = ", ".join("%s=%r" % kv for kv in self.to_dict().items() if kv[1] not in ("", 0, 0.0))
         return "%s(%s)" % (self._layout.name, shown)
+
+
+def _rebuild(type_name, raw, frozen):
+    lay = layout(type_name)
+    data = ffi.new(lay.pointer)
+    ffi.memmove(data, raw, len(raw))
+    return Record(lay, data, frozen)
 
 
 def record(type_name, members=None, **more):

@@ -1,6 +1,8 @@
 """The binding itself: every export and slot of the header reachable with the C compiler's layout,
 the library lookup, records and argument conversion (no server needed)."""
+import copy
 import os
+import pickle
 import re
 import subprocess
 import sys
@@ -111,6 +113,8 @@ def test_record_members_of_every_kind_convert_both_ways():
     assert bytes(tarnel.ffi.buffer(order._data.text_1))[:7] == b"\xb6\xa9\xb5\xa5\xd2\xbb\x00"
     assert order.to_dict()["int_10"] == 0
     assert order == tarnel.record("S13TwapOrderRecord", order.to_dict())
+    for copied in (copy.copy(order), copy.deepcopy(order), pickle.loads(pickle.dumps(order))):
+        assert copied == order and copied._data != order._data
 
 
 @pytest.mark.parametrize("build, error, words", [
