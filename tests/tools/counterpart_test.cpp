@@ -178,6 +178,7 @@ std::vector<Family> Families() {
 
 void Arm(Recorder& rec, const Family& f) {
   for (int slot : {f.add, f.upt, f.del}) rec.Arm(slot, Shape::kAckText);
+  if (f.run >= 0) rec.Arm(f.run + 2, Shape::kAckText);  // End
   rec.Arm(f.qry, f.qry_shape, f.size);
   if (f.run >= 0) {
     rec.Arm(f.run, Shape::kAckText);
@@ -333,6 +334,37 @@ TEST_F(Counterpart, ScriptRefusesDelaysPushesAndDrops) {
   ASSERT_EQ(ReqCV_S13_QryTWAPOrder("t", 7), 0);
   EXPECT_EQ(std::string(Nth(1, f.qry).as<S13TwapOrderRecord>().text_1), "slow");
   EXPECT_EQ(rec_.Count(f.del), 0u);
+}
+
+TEST_F(Counterpart, ScriptPausesReadingAndClosesTheLink) {
+  rec_.ArmEvent(37);
+  rec_.ArmEvent(38);
+  const Family f = Families()[1];
+  Arm(rec_, f);
+  const std::string script = WriteFile("link.txt",
+                                       "on ReqCV_S13_RunTWAPOrder pause 1.5\n"
+                                       "on ReqCV_S13_EndTWAPOrder close 0.5\n");
+  Tool tool({"--script", script});
+  Connect(tool);
+  // After the paused request, the next one waits in the socket until reading resumes.
+  ASSERT_EQ(ReqCV_S13_RunTWAPOrder("t", "o1", 7), 0);
+  Nth(1, f.run);
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(ReqCV_S13_QryTWAPOrder("t", 7), 0);
+  Nth(1, f.qry);
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, 1400ms);
+  // Closing drops both connections unanswered; the front end reconnects and is served again.
+  ASSERT_EQ(ReqCV_S13_EndTWAPOrder("t", "o1", 7), 0);
+  ASSERT_TRUE(rec_.WaitFor(1, 38, 10s)) << "the link never dropped";
+  ASSERT_TRUE(rec_.WaitFor(2, 37, 10s)) << "never reconnected";
+  int result = -903;
+  for (int i = 0; i < 100 && result != 0; ++i) {
+    result = ReqCV_S13_QryTWAPOrder("t", 7);
+    if (result != 0) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(result, 0);
+  Nth(2, f.qry);
+  EXPECT_EQ(rec_.Count(252), 0u);  // the End itself was never answered
 }
 
 TEST_F(Counterpart, MalformedScriptIsRefusedWithItsLine) {
