@@ -23,13 +23,14 @@ struct Offsets {
 constexpr Offsets kRegular{-3, -2, -1, 1, 2, 3, 4};
 constexpr Offsets kPositions{-3, 2, -1, 1, -2, 0, 3};  // Add, Stop, Del, Qry, Run, Upt, AddAndRun
 constexpr Offsets kConditions{-3, 0, -1, 0, -2, 0, 0};  // Add, Cancel (a stop), Del, Qry
+constexpr Offsets kBaskets{-3, -2, -1, 0, 0, 0, 0};     // Add, Upt, Del, Qry
 struct Family {
   std::string_view suffix;
   const Offsets* offsets;  // null: not kept
   bool basket = false;
 };
 constexpr Family kFamilies[] = {
-    {"SpotBasketRow", &kRegular, true}, {"CombOrderRecord", nullptr}, {"CondOrderRecord", &kConditions},
+    {"SpotBasketRow", &kBaskets, true}, {"CombOrderRecord", nullptr}, {"CondOrderRecord", &kConditions},
     {"PosManRecord", &kPositions},      {"OrderRecord", &kRegular},   {"GridTradeRecord", &kRegular},
     {"AutoDebtRecord", &kRegular},      {"InstrumentRecord", &kRegular}, {"TwapRecord", &kRegular},
     {"TwapPlusRecord", &kRegular},      {"TpovRecord", &kRegular},
