@@ -171,7 +171,9 @@ int main(int argc, char** argv) {
     if (!link.open() && now >= reopen_at) link.Open();
     while (!timed.empty() && timed.begin()->first <= now) {
       auto node = timed.extract(timed.begin());
-      link.Publish(node.mapped().user, node.mapped().plain);
+      // A periodic push goes only to a front end that listens: none piles up while it is away.
+      if (node.mapped().every.count() == 0 || link.Subscribed(node.mapped().user))
+        link.Publish(node.mapped().user, node.mapped().plain);
       if (node.mapped().every.count() > 0) {
         node.key() += node.mapped().every;
         timed.insert(std::move(node));
