@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   if (ReqCV_G_AddSpotBasket("demo-basket", rows, 2, platform) != 0) fprintf(stderr, "basket add failed\n");
   if (ReqCV_G_QrySpotBasket("demo-basket", platform) != 0) fprintf(stderr, "basket query failed\n");
   if (ReqCV_G_DelSpotBasket("demo-basket", rows, 2, platform) != 0) fprintf(stderr, "basket delete failed\n");
-  expected += 5;
+  expected += 6; /* two adds, the query's two rows, two deletes */
   if (!wait_for(&answers, expected, 5000)) fprintf(stderr, "some basket answers did not arrive\n");
 
   /* One TWAP order: add, query, run (the server pushes its state), stop. */
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   expected += 4; /* three answers and the push */
   if (!wait_for(&answers, expected, 5000)) fprintf(stderr, "the order push did not arrive\n");
   if (ReqCV_S13_StopTWAPOrder("twap", "ORD-1", platform) != 0) fprintf(stderr, "order stop failed\n");
-  expected += 1;
+  expected += 2; /* the answer and the state push */
   if (!wait_for(&answers, expected, 5000)) fprintf(stderr, "the stop was not answered\n");
 
   ReqCV_Exit();

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "codec/envelope.h"
-#include "requests/record.h"
+#include "codec/record.h"
 #include "transport/library.h"
 
 namespace tarnel {

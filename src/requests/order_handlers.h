@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "receive/dispatch.h"
-#include "requests/record.h"
+#include "codec/record.h"
 #include "texts.h"
 
 namespace tarnel::orders {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "codec/envelope.h"
-#include "requests/record.h"
+#include "codec/record.h"
 
 namespace tarnel {
 

@@ -14,7 +14,7 @@
 
 #include "receive/dispatch.h"
 #include "requests/order_handlers.h"
-#include "requests/record.h"
+#include "codec/record.h"
 #include "requests/request.h"
 
 namespace tarnel {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codec/envelope.h"
-#include "requests/record.h"
+#include "codec/record.h"
 
 namespace tarnel::test {
 namespace {

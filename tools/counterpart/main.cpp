@@ -4,25 +4,37 @@
 // its echo, every query with an empty series, every other request the library dispatches with "Y".
 // A push file names pushes to publish when a given request arrives:
 //     on <request-func-id> <push-func-id> <kind> <body fields joined by :#:>
-// Only for 127.0.0.1 and the like: it authenticates nobody.
-#include <zmq.h>
-
+// --stateful keeps what the front end adds and answers queries with it, --script changes answers
+// by rule, --replay publishes the messages a run log recorded. Only for 127.0.0.1 and the like:
+// it authenticates nobody.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "codec/cipher.h"
-#include "codec/envelope.h"
+#include "link.h"
 #include "receive/dispatch.h"
+#include "replay.h"
+#include "script.h"
+#include "state.h"
+#include "wire.h"
 
 namespace {
+
+using counterpart::Action;
+using counterpart::Output;
+using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
@@ -33,30 +45,6 @@ struct Trigger {
   std::int32_t kind;
   std::string body;
 };
-
-struct Request {
-  std::vector<std::string> header;  // user, platform, total, index, kind, funcId, localIP, tag
-  std::string body;
-  bool ok = false;
-};
-
-Request Parse(const std::string& plain) {
-  Request r;
-  std::size_t pos = 0;
-  for (int i = 0; i < 8; ++i) {
-    const std::size_t sep = plain.find(":#:", pos);
-    if (sep == std::string::npos) {
-      if (i == 7) r.header.push_back(plain.substr(pos)), pos = plain.size();
-      else return r;
-      break;
-    }
-    r.header.push_back(plain.substr(pos, sep - pos));
-    pos = sep + 3;
-  }
-  r.body = pos <= plain.size() ? plain.substr(pos) : std::string();
-  r.ok = r.header.size() == 8;
-  return r;
-}
 
 std::vector<Trigger> LoadTriggers(const char* path) {
   std::vector<Trigger> out;
@@ -81,100 +69,43 @@ std::vector<Trigger> LoadTriggers(const char* path) {
   return out;
 }
 
-class Server {
- public:
-  Server(const std::string& address, int request_port, int publish_port) : ctx_(zmq_ctx_new()) {
-    router_ = zmq_socket(ctx_, ZMQ_ROUTER);
-    // XPUB: subscriptions are visible, so answers to a user whose subscription has not arrived yet
-    // wait for it instead of being dropped.
-    pub_ = zmq_socket(ctx_, ZMQ_XPUB);
-    const int linger = 0;
-    zmq_setsockopt(router_, ZMQ_LINGER, &linger, sizeof linger);
-    zmq_setsockopt(pub_, ZMQ_LINGER, &linger, sizeof linger);
-    Bind(router_, address, request_port);
-    Bind(pub_, address, publish_port);
+// The answer the counterpart gives when nothing else decides.
+void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vector<std::string>& out, Output output) {
+  if (r.func == 88888888) {
+    out.push_back(counterpart::Answer(r, 1, 1, ""));
+    return;
   }
-  ~Server() {
-    zmq_close(router_);
-    zmq_close(pub_);
-    zmq_ctx_term(ctx_);
+  if (r.func == 10000000) {
+    std::string body = "Y";
+    for (int f = 2; f <= 20; ++f) body += ":#:info" + std::to_string(f);
+    out.push_back(counterpart::Answer(r, 1, 1, body));
+    return;
   }
-
-  // Receives one request; false when none came within 100 ms. Subscriptions are taken on the way.
-  bool Receive(std::string& plain) {
-    zmq_pollitem_t items[2] = {{router_, 0, ZMQ_POLLIN, 0}, {pub_, 0, ZMQ_POLLIN, 0}};
-    if (zmq_poll(items, 2, 100) <= 0) return false;
-    zmq_msg_t msg;
-    zmq_msg_init(&msg);
-    if (items[1].revents & ZMQ_POLLIN) {
-      zmq_msg_recv(&msg, pub_, 0);
-      const std::string sub(static_cast<const char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg));
-      if (!sub.empty() && sub[0] == 1) Subscribed(sub.substr(1));
-    }
-    if (!(items[0].revents & ZMQ_POLLIN) || zmq_msg_recv(&msg, router_, 0) < 0) {
-      zmq_msg_close(&msg);
-      return false;
-    }
-    std::string payload;
-    while (zmq_msg_more(&msg)) {
-      zmq_msg_recv(&msg, router_, 0);
-      payload.assign(static_cast<const char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg));
-    }
-    zmq_msg_close(&msg);
-    plain = tarnel::DecryptTransport(payload);
-    return true;
+  const tarnel::Handler* h = tarnel::FindHandler(r.func, r.kind);
+  if (h == nullptr) {
+    counterpart::Note(output, "no answer: the library expects none");
+  } else if (h->shape == tarnel::Shape::kQueryRow || h->shape == tarnel::Shape::kQueryRow2) {
+    out.push_back(counterpart::Answer(r, 0, 0, "Y"));
+  } else if (h->shape == tarnel::Shape::kAckValue) {
+    out.push_back(counterpart::Answer(r, 1, 1, "Y:#:" + std::to_string(next_request_id++)));
+  } else if (h->shape == tarnel::Shape::kRecordAck) {
+    out.push_back(counterpart::Answer(r, 1, 1, "Y:#:A:#:" + r.user() + ":#:welcome"));
+  } else {
+    out.push_back(counterpart::Answer(r, 1, 1, "Y:#:ok"));
   }
-
-  void Publish(const std::string& user, const std::string& plain) {
-    const std::string frame = user + " " + tarnel::EncryptTransport(plain);
-    std::printf("-> %s\n", plain.c_str());
-    for (const auto& s : subscribed_) {
-      if (s == user) {
-        zmq_send(pub_, frame.data(), frame.size(), 0);
-        return;
-      }
-    }
-    pending_.emplace_back(user, frame);
-  }
-
- private:
-  static void Bind(void* sock, const std::string& address, int port) {
-    const std::string endpoint = "tcp://" + address + ":" + std::to_string(port);
-    if (zmq_bind(sock, endpoint.c_str()) != 0) {
-      std::fprintf(stderr, "tarnel-counterpart: cannot bind %s: %s\n", endpoint.c_str(), zmq_strerror(zmq_errno()));
-      std::exit(1);
-    }
-  }
-
-  void Subscribed(const std::string& user) {
-    subscribed_.push_back(user);
-    for (auto it = pending_.begin(); it != pending_.end();) {
-      if (it->first == user) {
-        zmq_send(pub_, it->second.data(), it->second.size(), 0);
-        it = pending_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-
-  void* ctx_;
-  void* router_;
-  void* pub_;
-  std::vector<std::string> subscribed_;
-  std::vector<std::pair<std::string, std::string>> pending_;
-};
-
-std::string Answer(const Request& r, const std::string& total, const std::string& index, const std::string& body) {
-  const auto& h = r.header;
-  return h[0] + ":#:" + h[1] + ":#:" + total + ":#:" + index + ":#:" + h[4] + ":#:" + h[5] + ":#:127.0.0.1:#:" + h[7] +
-         ":#:" + body;
 }
+
+// Messages to publish later, in order of their moment (equal moments keep their order).
+struct Timed {
+  std::string user, plain;
+  std::chrono::milliseconds every{0};
+};
 
 int Usage() {
   std::fprintf(stderr,
                "usage: tarnel-counterpart [--address 127.0.0.1] [--request-port 17001] [--publish-port 17002]\n"
-               "                          [--pushes FILE]\n");
+               "                          [--pushes FILE] [--stateful] [--state FILE] [--script FILE]\n"
+               "                          [--replay RUNLOG [--speed X]] [--quiet | --json]\n");
   return 2;
 }
 
@@ -184,61 +115,142 @@ int main(int argc, char** argv) {
   std::string address = "127.0.0.1";
   int request_port = 17001, publish_port = 17002;
   std::vector<Trigger> triggers;
+  bool stateful = false;
+  std::string state_file, replay_file;
+  std::vector<counterpart::Rule> rules;
+  double speed = 1.0;
+  Output output = Output::kText;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--stateful") { stateful = true; continue; }
+    if (arg == "--quiet") { output = Output::kQuiet; continue; }
+    if (arg == "--json") { output = Output::kJson; continue; }
     if (i + 1 >= argc) return Usage();
     if (arg == "--address") address = argv[++i];
     else if (arg == "--request-port") request_port = std::atoi(argv[++i]);
     else if (arg == "--publish-port") publish_port = std::atoi(argv[++i]);
     else if (arg == "--pushes") triggers = LoadTriggers(argv[++i]);
-    else return Usage();
+    else if (arg == "--state") state_file = argv[++i], stateful = true;
+    else if (arg == "--script") rules = counterpart::LoadScript(argv[++i]);
+    else if (arg == "--replay") replay_file = argv[++i];
+    else if (arg == "--speed") {
+      char* end = nullptr;
+      speed = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(speed >= 0)) return Usage();
+    } else return Usage();
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-  Server server(address, request_port, publish_port);
+  std::unique_ptr<counterpart::State> state;
+  if (stateful) {
+    state = std::make_unique<counterpart::State>();
+    std::error_code ec;
+    std::string error;
+    if (!state_file.empty() && std::filesystem::exists(state_file, ec) && !state->Load(state_file, error)) {
+      std::fprintf(stderr, "tarnel-counterpart: %s: %s; refusing to start\n", state_file.c_str(), error.c_str());
+      return 2;
+    }
+  }
+  // Recorded messages by user, published from the moment that user subscribes.
+  std::map<std::string, std::vector<counterpart::Recorded>> replay;
+  const bool replaying = !replay_file.empty();
+  if (replaying)
+    for (auto& m : counterpart::LoadRunLog(replay_file)) replay[m.user].push_back(std::move(m));
+
+  counterpart::Link link(address, request_port, publish_port, output);
   std::printf("tarnel-counterpart: requests on %s:%d, publishing on %s:%d\n", address.c_str(), request_port,
               address.c_str(), publish_port);
+  std::multimap<Clock::time_point, Timed> timed;
+  Clock::time_point paused_until{}, reopen_at{};
   int next_request_id = 1000;
   std::string plain;
   while (!g_stop) {
-    if (!server.Receive(plain)) continue;
-    std::printf("<- %s\n", plain.c_str());
-    const Request r = Parse(plain);
-    if (!r.ok) continue;
-    const std::int32_t func = std::atoi(r.header[5].c_str());
-    const std::int32_t kind = std::atoi(r.header[4].c_str());
-    const std::string& user = r.header[0];
-    if (func == 88888888) {
-      server.Publish(user, Answer(r, "1", "1", ""));
+    auto now = Clock::now();
+    if (!link.open() && now >= reopen_at) link.Open();
+    while (!timed.empty() && timed.begin()->first <= now) {
+      auto node = timed.extract(timed.begin());
+      // A periodic push goes only to a front end that listens: none piles up while it is away.
+      if (node.mapped().every.count() == 0 || link.Subscribed(node.mapped().user))
+        link.Publish(node.mapped().user, node.mapped().plain);
+      if (node.mapped().every.count() > 0) {
+        node.key() += node.mapped().every;
+        timed.insert(std::move(node));
+      }
+    }
+    int timeout = 100;
+    if (!timed.empty())
+      timeout = static_cast<int>(std::clamp<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(timed.begin()->first - now).count() + 1, 0, 100));
+    const bool got = link.Receive(plain, timeout, now >= paused_until);
+    for (const std::string& user : link.TakeNewSubscribers()) {
+      const auto it = replay.find(user);
+      if (it == replay.end()) continue;
+      const auto start = Clock::now();
+      for (const auto& m : it->second) {
+        const double gap = speed == 0 ? 0 : static_cast<double>(m.second - it->second.front().second) / speed;
+        timed.emplace(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap)),
+                      Timed{m.user, m.plain});
+      }
+      replay.erase(it);  // once per run: a reconnecting front end is not served the log twice
+    }
+    if (!got) continue;
+    counterpart::Print(output, "in", plain);
+    const counterpart::Request r = counterpart::Parse(plain);
+    if (!r.ok || replaying) continue;  // a replay answers from the log only
+
+    std::vector<const counterpart::Rule*> matched;
+    for (const auto& rule : rules)
+      if (rule.Matches(r)) matched.push_back(&rule);
+    const auto has = [&](Action a) {
+      for (const auto* m : matched)
+        if (m->action == a) return m;
+      return static_cast<const counterpart::Rule*>(nullptr);
+    };
+    std::vector<std::string> out;
+    if (const auto* m = has(Action::kClose)) {
+      counterpart::Note(output, m->where + ": closing both sockets");
+      link.Close();
+      reopen_at = Clock::now() + std::chrono::milliseconds(m->ms);
       continue;
     }
-    if (func == 10000000) {
-      std::string body = "Y";
-      for (int f = 2; f <= 20; ++f) body += ":#:info" + std::to_string(f);
-      server.Publish(user, Answer(r, "1", "1", body));
-      continue;
+    if (const auto* m = has(Action::kDrop)) {
+      counterpart::Note(output, m->where + ": dropped");
+    } else if (const auto* m = has(Action::kRefuse)) {
+      out.push_back(counterpart::Answer(r, 1, 1, "N:#:" + m->text));
+    } else if (!(state && state->Handle(r, out))) {
+      DefaultAnswer(r, next_request_id, out, output);
     }
-    const tarnel::Handler* h = tarnel::FindHandler(func, kind);
-    if (h == nullptr) {
-      std::printf("   (no answer: the library expects none)\n");
-    } else if (h->shape == tarnel::Shape::kQueryRow || h->shape == tarnel::Shape::kQueryRow2) {
-      server.Publish(user, Answer(r, "0", "0", "Y"));
-    } else if (h->shape == tarnel::Shape::kAckValue) {
-      server.Publish(user, Answer(r, "1", "1", "Y:#:" + std::to_string(next_request_id++)));
-    } else if (h->shape == tarnel::Shape::kRecordAck) {
-      server.Publish(user, Answer(r, "1", "1", "Y:#:A:#:" + user + ":#:welcome"));
-    } else {
-      server.Publish(user, Answer(r, "1", "1", "Y:#:ok"));
+    for (const Trigger& t : triggers)
+      if (t.on == r.func) out.push_back(counterpart::Push(r, t.push, t.kind, t.body));
+    std::chrono::milliseconds delay{0};
+    for (const auto* m : matched) {
+      if (m->action == Action::kDelay) delay += std::chrono::milliseconds(m->ms);
+      if (m->action == Action::kPush) out.push_back(counterpart::Push(r, m->push_func, m->push_kind, m->text));
     }
-    for (const Trigger& t : triggers) {
-      if (t.on != func) continue;
-      Request push = r;
-      push.header[4] = std::to_string(t.kind);
-      push.header[5] = std::to_string(t.push);
-      push.header[7] = "";
-      server.Publish(user, Answer(push, "1", "1", t.body));
+    const auto at = Clock::now() + delay;
+    for (std::string& msg : out) {
+      if (delay.count() == 0) link.Publish(r.user(), msg);
+      else timed.emplace(at, Timed{r.user(), std::move(msg)});
+    }
+    for (const auto* m : matched) {
+      if (m->action == Action::kPushEvery) {
+        const std::string push = counterpart::Push(r, m->push_func, m->push_kind, m->text);
+        const std::chrono::milliseconds every(m->ms);
+        timed.emplace(at, Timed{r.user(), push, every});
+      }
+      if (m->action == Action::kPause) {
+        counterpart::Note(output, m->where + ": not reading for " + std::to_string(m->ms) + " ms");
+        paused_until = Clock::now() + std::chrono::milliseconds(m->ms);
+      }
+    }
+  }
+  if (state && !state_file.empty()) {
+    std::string error;
+    if (!state->Save(state_file, error)) {
+      std::fprintf(stderr, "tarnel-counterpart: %s\n", error.c_str());
+      return 1;
     }
   }
   std::printf("tarnel-counterpart: stopped\n");

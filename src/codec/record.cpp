@@ -1,4 +1,4 @@
-#include "requests/record.h"
+#include "codec/record.h"
 
 #include <cstring>
 

@@ -1,0 +1,116 @@
+#include "link.h"
+
+#include <zmq.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "codec/cipher.h"
+
+namespace counterpart {
+
+Link::Link(std::string address, int request_port, int publish_port, Output output)
+    : address_(std::move(address)), request_port_(request_port), publish_port_(publish_port), output_(output),
+      ctx_(zmq_ctx_new()) {
+  Open();
+}
+
+Link::~Link() {
+  Close();
+  zmq_ctx_term(ctx_);
+}
+
+void Link::Open() {
+  if (router_ != nullptr) return;
+  router_ = zmq_socket(ctx_, ZMQ_ROUTER);
+  // XPUB: subscriptions are visible, so answers to a user whose subscription has not arrived yet
+  // wait for it instead of being dropped.
+  pub_ = zmq_socket(ctx_, ZMQ_XPUB);
+  const int linger = 0;
+  zmq_setsockopt(router_, ZMQ_LINGER, &linger, sizeof linger);
+  zmq_setsockopt(pub_, ZMQ_LINGER, &linger, sizeof linger);
+  Bind(router_, request_port_);
+  Bind(pub_, publish_port_);
+}
+
+void Link::Close() {
+  if (router_ == nullptr) return;
+  zmq_close(router_);
+  zmq_close(pub_);
+  router_ = pub_ = nullptr;
+  reopened_ = true;
+  // A front end subscribes again when it reconnects.
+  subscribed_.clear();
+}
+
+void Link::Bind(void* sock, int port) {
+  const std::string endpoint = "tcp://" + address_ + ":" + std::to_string(port);
+  // Binding again right after a close may find the port still held for a moment.
+  for (int attempt = 0;; ++attempt) {
+    if (zmq_bind(sock, endpoint.c_str()) == 0) return;
+    if (attempt == 50 || !reopened_) break;
+    zmq_poll(nullptr, 0, 100);
+  }
+  std::fprintf(stderr, "tarnel-counterpart: cannot bind %s: %s\n", endpoint.c_str(), zmq_strerror(zmq_errno()));
+  std::exit(1);
+}
+
+bool Link::Receive(std::string& plain, int timeout_ms, bool reading) {
+  if (router_ == nullptr) {
+    zmq_poll(nullptr, 0, timeout_ms);
+    return false;
+  }
+  zmq_pollitem_t items[2] = {{pub_, 0, ZMQ_POLLIN, 0}, {router_, 0, ZMQ_POLLIN, 0}};
+  if (zmq_poll(items, reading ? 2 : 1, timeout_ms) <= 0) return false;
+  zmq_msg_t msg;
+  zmq_msg_init(&msg);
+  if (items[0].revents & ZMQ_POLLIN) {
+    zmq_msg_recv(&msg, pub_, 0);
+    const std::string sub(static_cast<const char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg));
+    if (!sub.empty() && sub[0] == 1) OnSubscribe(sub.substr(1));
+  }
+  if (!reading || !(items[1].revents & ZMQ_POLLIN) || zmq_msg_recv(&msg, router_, 0) < 0) {
+    zmq_msg_close(&msg);
+    return false;
+  }
+  std::string payload;
+  while (zmq_msg_more(&msg)) {
+    zmq_msg_recv(&msg, router_, 0);
+    payload.assign(static_cast<const char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg));
+  }
+  zmq_msg_close(&msg);
+  plain = tarnel::DecryptTransport(payload);
+  return true;
+}
+
+void Link::Publish(const std::string& user, const std::string& plain) {
+  const std::string frame = user + " " + tarnel::EncryptTransport(plain);
+  Print(output_, "out", plain);
+  if (Subscribed(user)) {
+    zmq_send(pub_, frame.data(), frame.size(), 0);
+    return;
+  }
+  pending_.emplace_back(user, frame);
+}
+
+bool Link::Subscribed(const std::string& user) const {
+  return std::find(subscribed_.begin(), subscribed_.end(), user) != subscribed_.end();
+}
+
+std::vector<std::string> Link::TakeNewSubscribers() { return std::exchange(new_subscribers_, {}); }
+
+void Link::OnSubscribe(const std::string& user) {
+  subscribed_.push_back(user);
+  new_subscribers_.push_back(user);
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (it->first == user) {
+      zmq_send(pub_, it->second.data(), it->second.size(), 0);
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace counterpart

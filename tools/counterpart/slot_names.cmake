@@ -1,0 +1,18 @@
+# Writes the callback table's member names, in slot order, as C string literals: IN is the
+# preprocessed public header, OUT the list.
+file(READ "${IN}" text)
+string(FIND "${text}" "typedef struct CallbackTable" begin)
+if(begin EQUAL -1)
+  message(FATAL_ERROR "no callback table in ${IN}")
+endif()
+string(SUBSTRING "${text}" ${begin} -1 text)
+string(FIND "${text}" "} CallbackTable;" end)
+string(SUBSTRING "${text}" 0 ${end} text)
+string(REGEX MATCHALL "\\(\\*[ ]*[A-Za-z0-9_]+[ ]*\\)" members "${text}")
+set(out "")
+foreach(m IN LISTS members)
+  string(REGEX REPLACE "[(* )]" "" name "${m}")
+  string(APPEND out "\"${name}\",\n")
+endforeach()
+file(WRITE "${OUT}.tmp" "${out}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

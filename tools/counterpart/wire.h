@@ -1,0 +1,37 @@
+// The counterpart's view of a message: a parsed request, the answer built on its header, and the
+// lines it prints for every message in and out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace counterpart {
+
+struct Request {
+  std::vector<std::string> header;  // user, platform, total, index, kind, funcId, localIP, tag
+  std::string body;                 // the fields after the header, without the leading separator
+  bool ok = false;
+  std::int32_t func = 0;
+  std::int32_t kind = 0;
+  const std::string& user() const { return header[0]; }
+};
+
+Request Parse(const std::string& plain);
+
+// Every body field, empty ones included.
+std::vector<std::string_view> Fields(std::string_view body);
+
+// An answer on the request's header: its user, platform, kind, function id and tag.
+std::string Answer(const Request& r, int total, int index, std::string_view body);
+// A push to the request's user under its own function id and kind (empty tag).
+std::string Push(const Request& r, std::int32_t func, std::int32_t kind, std::string_view body);
+
+enum class Output { kText, kQuiet, kJson };
+// One line for a message received ("in") or published ("out"); `note` adds a remark.
+void Print(Output mode, const char* dir, const std::string& plain);
+// A remark about what the counterpart does (not a message): "   (...)" or a JSON "note" line.
+void Note(Output mode, const std::string& text);
+
+}  // namespace counterpart
