@@ -149,7 +149,7 @@ def main(argv):
         check("basket add", client.ReqCV_G_AddSpotBasket("demo-basket", rows, len(rows), platform))
         check("basket query", client.ReqCV_G_QrySpotBasket("demo-basket", platform))
         check("basket delete", client.ReqCV_G_DelSpotBasket("demo-basket", rows, len(rows), platform))
-        expected += 5
+        expected += 6  # two adds, the query's two rows, two deletes
         if not front.wait_for(expected, 5):
             print("some basket answers did not arrive", file=sys.stderr)
 
@@ -166,7 +166,7 @@ def main(argv):
         if not front.wait_for(expected, 5):
             print("the order push did not arrive", file=sys.stderr)
         check("order stop", client.ReqCV_S13_StopTWAPOrder("twap", "ORD-1", platform))
-        expected += 1
+        expected += 2  # the answer and the state push
         if not front.wait_for(expected, 5):
             print("the stop was not answered", file=sys.stderr)
 

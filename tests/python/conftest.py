@@ -49,7 +49,7 @@ def scratch(tmp_path_factory):
 class Counterpart:
     """tarnel-counterpart as a subprocess; `received()` gives the request lines it printed ("<- ...")."""
 
-    def __init__(self, folder, pushes=PUSHES):
+    def __init__(self, folder, pushes=PUSHES, options=()):
         self.request_port, self.publish_port = free_ports(2)
         push_file = folder / "pushes.txt"
         push_file.write_bytes(pushes)
@@ -57,7 +57,7 @@ class Counterpart:
         self._changed = threading.Condition()
         self.process = subprocess.Popen(
             [COUNTERPART, "--address", "127.0.0.1", "--request-port", str(self.request_port), "--publish-port",
-             str(self.publish_port), "--pushes", str(push_file)], cwd=folder, stdout=subprocess.PIPE)
+             str(self.publish_port), "--pushes", str(push_file), *options], cwd=folder, stdout=subprocess.PIPE)
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         self.wait_for(lambda line: line.startswith(b"tarnel-counterpart: requests on"))

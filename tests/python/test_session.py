@@ -28,7 +28,8 @@ class OrderHandler(Recorder):
 
 def test_the_example_front_end_runs_its_session(counterpart, tmp_path):
     from conftest import Counterpart
-    server = Counterpart(tmp_path, pushes=open(os.path.join(ROOT, "examples", "demo-pushes.txt"), "rb").read())
+    server = Counterpart(tmp_path, pushes=open(os.path.join(ROOT, "examples", "demo-pushes.txt"), "rb").read(),
+                         options=["--stateful"])
     try:
         result = subprocess.run(
             [sys.executable, os.path.join(ROOT, "examples", "frontend.py"), "127.0.0.1", str(server.request_port),
@@ -41,9 +42,9 @@ def test_the_example_front_end_runs_its_session(counterpart, tmp_path):
     assert result.stderr == b""
     for line in ["[front end] registration accepted: info2", "[front end] data load (10000002): done",
                  "[front end] strategy-system log-in accepted: welcome", "[front end] platform 1: request id 1000",
-                 "[front end] basket query answered: 查询全局篮子为空",
-                 "[front end] TWAP order query answered: 查询条件单为空",
-                 "[front end] TWAP order ORD-1 pushed: running, 2500 of 10000 done"]:
+                 "[front end] basket demo-basket: 600000 SH 100", "[front end] basket demo-basket: 000001 SZ 200 (last)",
+                 "[front end] TWAP order ORD-1 on 600000",
+                 "[front end] TWAP order ORD-1 pushed: demo order, 0 of 10000 done"]:
         assert line in ours
 
 
