@@ -411,6 +411,21 @@ std::vector<std::string> Seen(const std::vector<Call>& calls) {
   return out;
 }
 
+TEST_F(Counterpart, AFrontEndBackUnderTheSameNameGetsItsRegistrationAnswer) {
+  // The answer to a returning user must wait for that user's new subscription, not go out on the
+  // strength of the subscription of the front end that left.
+  rec_.ArmEvent(37);
+  rec_.Arm(0, Shape::kRecordAck, sizeof(SystemInfoRecord));
+  Tool tool({});
+  for (std::size_t round = 1; round <= 8; ++round) {
+    SCOPED_TRACE(round);
+    Connect(tool, "again");
+    Nth(round, 0);
+    ReqCV_Exit();
+    std::this_thread::sleep_for(50ms);  // the counterpart sees the subscriber leave
+  }
+}
+
 TEST_F(Counterpart, ReplayedRunLogGivesANewFrontEndTheSameAnswers) {
   rec_.ArmEvent(37);
   rec_.Arm(0, Shape::kRecordAck, sizeof(SystemInfoRecord));

@@ -69,6 +69,7 @@ bool Link::Receive(std::string& plain, int timeout_ms, bool reading) {
     zmq_msg_recv(&msg, pub_, 0);
     const std::string sub(static_cast<const char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg));
     if (!sub.empty() && sub[0] == 1) OnSubscribe(sub.substr(1));
+    if (!sub.empty() && sub[0] == 0) OnUnsubscribe(sub.substr(1));
   }
   if (!reading || !(items[1].revents & ZMQ_POLLIN) || zmq_msg_recv(&msg, router_, 0) < 0) {
     zmq_msg_close(&msg);
@@ -99,6 +100,13 @@ bool Link::Subscribed(const std::string& user) const {
 }
 
 std::vector<std::string> Link::TakeNewSubscribers() { return std::exchange(new_subscribers_, {}); }
+
+// XPUB reports a topic's end when its last subscriber leaves: answers for a front end that comes
+// back under that name must wait for its new subscription, or they go out before it listens.
+void Link::OnUnsubscribe(const std::string& user) {
+  const auto it = std::find(subscribed_.begin(), subscribed_.end(), user);
+  if (it != subscribed_.end()) subscribed_.erase(it);
+}
 
 void Link::OnSubscribe(const std::string& user) {
   subscribed_.push_back(user);

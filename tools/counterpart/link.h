@@ -34,6 +34,7 @@ class Link {
  private:
   void Bind(void* sock, int port);
   void OnSubscribe(const std::string& user);
+  void OnUnsubscribe(const std::string& user);
 
   std::string address_;
   int request_port_, publish_port_;
