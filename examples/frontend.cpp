@@ -141,10 +141,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "start failed: %d (%s)\n", int(r), tarnel::Describe(r));
     return 1;
   }
-  if (!front_end.WaitForConnection(10000) || !front_end.WaitForAnswers(1, 5000)) {
+  if (!front_end.WaitForConnection(10000)) {
     std::fprintf(stderr, "no connection to %s:%d/%d\n", server, request_port, publish_port);
     return 1;  // the Api stops the library on its way out
   }
+  // The library registers as soon as both links are up. A server that answers at once can publish
+  // the answer before our subscription has reached it, and then it is lost: go on without it.
+  if (!front_end.WaitForAnswers(1, 5000))
+    std::printf("[front end] no registration answer: published before our subscription arrived?\n");
 
   int expected = front_end.answers();
   SysLoginRequest sys{};

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # An example front end through its whole session against tarnel-counterpart on 127.0.0.1, each
-# in a folder of its own: registration, an order and its push must reach the front end's
+# in a folder of its own: the data load, an order and its push must reach the front end's
 # callbacks, and it must stop cleanly (its run log ends with the exit banner).
 #   session.sh <tarnel-counterpart> <front end> <push file> <tarnel-logcat>
 set -uo pipefail
@@ -36,7 +36,9 @@ fail() {
   failures=$((failures + 1))
 }
 ((status == 0)) || fail "the front end ended with status $status"
-for line in '[front end] registration accepted' '[front end] TWAP order ORD-1 pushed' \
+# The registration answer is not required: a server that answers at once can publish it before
+# the front end's subscription reaches it (the front end then says so and goes on).
+for line in '[front end] data load (10000002): done' '[front end] TWAP order ORD-1 pushed' \
             '[front end] platform 1: accepted '; do
   grep -qF "$line" "$tmp/front/out" || fail "missing: $line"
 done

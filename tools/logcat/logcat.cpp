@@ -348,7 +348,8 @@ std::string FollowTarget(const std::string& operand) {
 int Follow(const std::string& operand, Printer& printer) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  const bool folder = std::filesystem::is_directory(operand);
+  std::error_code ec;
+  const bool folder = std::filesystem::is_directory(operand, ec);
   std::string target = FollowTarget(operand);
   for (const std::string& f : (folder ? FolderFiles(operand) : RotatedBefore(target)))
     if (f != target) CatFile(f, printer);
