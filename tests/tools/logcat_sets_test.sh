@@ -77,6 +77,7 @@ live=$work/live
 mkdir "$live"
 line 'older file' > "$live/log20260103_tarnel.1.log"
 line 'before start' > "$live/log20260103_tarnel.log"
+: > "$work/follow"  # there before the reader's own redirection is
 "$logcat" --follow "$live/log20260103_tarnel.log" > "$work/follow" 2> "$work/follow.err" &
 follower=$!
 
