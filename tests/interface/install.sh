@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and builds the example front end against the
-# installed copy twice: with find_package(tarnel) and with pkg-config.
+# installed copy twice: with find_package(tarnel) (the C and the C++ example) and with pkg-config.
 #   install.sh <build dir> <source dir> <C compiler>
 set -euo pipefail
 build=$(cd "$1" && pwd) src=$(cd "$2" && pwd) cc=$3
@@ -9,9 +9,10 @@ trap 'rm -rf "$tmp"' EXIT
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 cmake -S "$src/tests/interface/consumer" -B "$tmp/consumer" -DCMAKE_PREFIX_PATH="$tmp/prefix" \
-      -DCMAKE_C_COMPILER="$cc" -DFRONTEND_SOURCE="$src/examples/frontend.c" >/dev/null
+      -DCMAKE_C_COMPILER="$cc" -DFRONTEND_SOURCE="$src/examples/frontend.c" \
+      -DFRONTEND_CPP_SOURCE="$src/examples/frontend.cpp" >/dev/null
 cmake --build "$tmp/consumer" >/dev/null
-test -x "$tmp/consumer/frontend"
+test -x "$tmp/consumer/frontend" && test -x "$tmp/consumer/frontend-cpp"
 
 libdir=$(dirname "$(find "$tmp/prefix" -name tarnel.pc)")
 PKG_CONFIG_PATH=$libdir "$cc" -std=c11 -D_POSIX_C_SOURCE=200809L "$src/examples/frontend.c" -o "$tmp/frontend-pc" \
