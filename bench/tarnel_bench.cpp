@@ -182,9 +182,10 @@ struct Sink {
     while (received.load(std::memory_order_acquire) < n) std::this_thread::yield();
   }
   // Both senders keep at most this many messages on their way, well below ZeroMQ's queue limit of
-  // 1000: the raw send would block there and the library's would fail with -101, and a caller
-  // that retries a failed request pays its failure line as well. Same flow control for both.
-  static constexpr std::uint64_t kInFlight = 500;
+  // 1000 (whose sender learns of what was read only every 500 messages): the raw send would block
+  // there and the library's would fail with -101, and a caller that retries a failed request pays
+  // its failure line as well. The same flow control for both.
+  static constexpr std::uint64_t kInFlight = 250;
   void Window(std::uint64_t sent) const {
     while (sent > received.load(std::memory_order_acquire) + kInFlight) std::this_thread::yield();
   }
