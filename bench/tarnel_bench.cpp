@@ -277,8 +277,9 @@ struct Publisher {
     const std::uint64_t before = done();
     const std::int64_t sent = Nanos(g_epoch, Clock::now());
     zmq_send(pub, frame.data(), frame.size(), 0);
-    while (done() == before) {
-    }
+    // Yielding, not spinning: a receiving thread woken on this CPU need not wait for the end of
+    // this thread's time slice.
+    while (done() == before) std::this_thread::yield();
     return stamp.load(std::memory_order_acquire) - sent;
   }
 };
