@@ -352,6 +352,15 @@ double ParseDouble(const char* text) {
 // ---- Standard output -----------------------------------------------------------------------
 
 void PrintLine(const char* text, std::size_t len) {
+  // A copy of a line on the stack costs less than writev's handling of a second piece.
+  char line[2048];
+  if (len < sizeof line) {
+    std::memcpy(line, text, len);
+    line[len] = '\n';
+    ssize_t r = write(STDOUT_FILENO, line, len + 1);
+    (void)r;
+    return;
+  }
   iovec parts[2] = {{const_cast<char*>(text), len}, {const_cast<char*>("\n"), 1}};
   ssize_t r = writev(STDOUT_FILENO, parts, 2);
   (void)r;
