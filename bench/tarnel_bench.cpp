@@ -2,13 +2,16 @@
 // measured in one run on 127.0.0.1:
 //   - raw DEALER -> ROUTER sends of the frame an order request produces, and raw PUB -> SUB
 //     receives of an answer frame (the machine's limit);
+//   - the floors: the same raw paths making the two system calls every message costs the library
+//     whatever it computes (the stdout line, the run-log line written and flushed to a file);
 //   - the request path: ReqCV_S13_AddTWAPOrder through the library to a bare ROUTER, from 1 and 4
 //     caller threads, and the time spent inside the export call;
 //   - the receive path: answers published to the library, frames per second up to the callback
 //     and publish-to-callback latency;
 //   - the pieces: EncryptTransport, DecryptTransport and a run-log line next to OpenSSL EVP with a
-//     reused context plus Base64, and the two system calls every line costs (the flushed file
-//     write, the standard-output line).
+//     reused context plus Base64, and the two system calls every line costs.
+// All of it runs at once: each round takes short batches of the raw path, its floor and the
+// library by turns, so that every ratio is taken between figures that met the same load.
 // The library's standard output goes to /dev/null; the table goes to the original standard output.
 // The run log is written to ./log: run it in a scratch directory (scripts/bench does).
 #include <fcntl.h>
@@ -119,7 +122,14 @@ std::string RequestPlaintext(const S13TwapOrderRecord& order) {
 
 const std::string kAnswerPlain = "u1:#:1:#:1:#:1:#:1:#:19100020:#:127.0.0.1:#:tag-1:#:Y:#:TWAP-000123 accepted";
 
-// ---- Raw ZeroMQ -----------------------------------------------------------------------------
+// ---- The rigs -------------------------------------------------------------------------------
+// Every rig stays up for the whole run, so that short batches of the raw paths and of the library
+// take turns within each round: whatever the rest of the machine does at a moment falls on all of
+// them alike. The two ends of each pair live in two ZeroMQ contexts, each with its own I/O thread,
+// as between the server's process and the front end's: in one context a single I/O thread would
+// carry a frame from the publisher to the subscriber, a hop fewer than the library ever gets.
+
+Clock::time_point g_epoch;
 
 // Receives and counts whole messages until told to stop.
 void Drain(void* sock, std::atomic<std::uint64_t>* received, std::atomic<bool>* stop) {
@@ -127,14 +137,14 @@ void Drain(void* sock, std::atomic<std::uint64_t>* received, std::atomic<bool>* 
   zmq_msg_init(&msg);
   while (!stop->load(std::memory_order_relaxed)) {
     if (zmq_msg_recv(&msg, sock, 0) < 0) continue;
-    if (!zmq_msg_more(&msg)) received->fetch_add(1, std::memory_order_relaxed);
+    if (!zmq_msg_more(&msg)) received->fetch_add(1, std::memory_order_release);
   }
   zmq_msg_close(&msg);
 }
 
 // The system calls that every send and every received message costs the library whatever it
-// computes: the stdout line and the run-log line written and flushed to its file. With `io` set the
-// raw runs make them too, which gives the floor under the library's paths.
+// computes: the stdout line and the run-log line written and flushed to its file. The raw paths
+// that make them too give the floor under the library's paths.
 struct LineIo {
   FILE* file = nullptr;
   std::string log_line;  // as it lands in the file
@@ -148,133 +158,184 @@ struct LineIo {
   }
 };
 
-struct SendResult {
-  double ns_per_msg = 0;
-  Percentiles call;
-};
-
-SendResult RawDealerSend(const std::string& frame, int n, const LineIo& io = {}) {
+// A ROUTER bound in a context of its own with a thread draining it: the server end of requests.
+struct Sink {
   void* ctx = zmq_ctx_new();
   void* router = zmq_socket(ctx, ZMQ_ROUTER);
-  void* dealer = zmq_socket(ctx, ZMQ_DEALER);
-  SetInt(router, ZMQ_RCVTIMEO, 100);
-  SetInt(dealer, ZMQ_LINGER, 0);
-  SetInt(router, ZMQ_LINGER, 0);
-  if (zmq_bind(router, "tcp://127.0.0.1:*") != 0) Fail("bind");
-  char ep[64];
-  std::snprintf(ep, sizeof ep, "tcp://127.0.0.1:%d", BoundPort(router));
-  zmq_connect(dealer, ep);
   std::atomic<std::uint64_t> received{0};
   std::atomic<bool> stop{false};
-  std::thread drain(Drain, router, &received, &stop);
-  // The first message waits for the connection.
-  zmq_send(dealer, frame.data(), frame.size(), 0);
-  while (received.load() < 1) std::this_thread::yield();
-
-  // A plain blocking send: when the queue is full it waits in ZeroMQ until the ROUTER has caught up.
-  auto one = [&] {
-    zmq_send(dealer, frame.data(), frame.size(), 0);
-    io();
-  };
-  for (int i = 0; i < n / 10; ++i) one();  // warm-up
-  const Clock::time_point t0 = Clock::now();
-  for (int i = 0; i < n; ++i) one();
-  const Clock::time_point t1 = Clock::now();
-  std::vector<std::int64_t> calls;
-  calls.reserve(n / 4);
-  for (int i = 0; i < n / 4; ++i) {
-    const Clock::time_point a = Clock::now();
-    one();
-    calls.push_back(Nanos(a, Clock::now()));
+  std::thread drain;
+  Sink() {
+    SetInt(router, ZMQ_RCVTIMEO, 100);
+    SetInt(router, ZMQ_LINGER, 0);
+    if (zmq_bind(router, "tcp://127.0.0.1:*") != 0) Fail("bind");
+    drain = std::thread(Drain, router, &received, &stop);
   }
-  const std::uint64_t total = 1 + n / 10 + n + n / 4;
-  while (received.load() < total) std::this_thread::yield();
-  stop = true;
-  drain.join();
-  zmq_close(dealer);
-  zmq_close(router);
-  zmq_ctx_term(ctx);
-  return {Seconds(t1 - t0) * 1e9 / n, Summarise(calls)};
-}
-
-struct ReceiveResult {
-  double ns_per_frame = 0;
-  Percentiles latency;
+  ~Sink() {
+    stop = true;
+    drain.join();
+    zmq_close(router);
+    zmq_ctx_term(ctx);
+  }
+  // Waits until `n` messages in all have arrived: a batch starts with an empty queue.
+  void Settle(std::uint64_t n) const {
+    while (received.load(std::memory_order_acquire) < n) std::this_thread::yield();
+  }
+  // Both senders keep at most this many messages on their way, well below ZeroMQ's queue limit of
+  // 1000 (whose sender learns of what was read only every 500 messages): the raw send would block
+  // there and the library's would fail with -101, and a caller that retries a failed request pays
+  // its failure line as well. The same flow control for both.
+  static constexpr std::uint64_t kInFlight = 250;
+  void Window(std::uint64_t sent) const {
+    while (sent > received.load(std::memory_order_acquire) + kInFlight) std::this_thread::yield();
+  }
 };
 
-// Publishes `n` frames through `pub`, never more than a window ahead of `done()` (a PUB socket
-// drops what its queues cannot hold), then `samples` frames one at a time, each timed from its
-// send to the receiving side's stamp (nanoseconds since `epoch`).
-ReceiveResult Publish(void* pub, const std::string& frame, int n, int samples, const std::function<std::uint64_t()>& done,
-                      const std::atomic<std::int64_t>& stamp, Clock::time_point epoch) {
-  constexpr std::uint64_t kWindow = 1000;
-  ReceiveResult r;
-  const std::uint64_t base = done();
-  const Clock::time_point t0 = Clock::now();
-  for (int i = 0; i < n; ++i) {
-    while (static_cast<std::uint64_t>(i) - (done() - base) >= kWindow) std::this_thread::yield();
-    zmq_send(pub, frame.data(), frame.size(), 0);
+// A DEALER in its own context sending the request frame to a Sink.
+class RawSendRig {
+ public:
+  explicit RawSendRig(const std::string& frame) : frame_(frame) {
+    SetInt(dealer_, ZMQ_LINGER, 0);
+    char ep[64];
+    std::snprintf(ep, sizeof ep, "tcp://127.0.0.1:%d", BoundPort(sink_.router));
+    zmq_connect(dealer_, ep);
+    Send();  // the first message waits for the connection
+    sink_.Settle(sent_);
   }
-  while (done() - base < static_cast<std::uint64_t>(n)) std::this_thread::yield();
-  r.ns_per_frame = n > 0 ? Seconds(Clock::now() - t0) * 1e9 / n : 0;
-  std::vector<std::int64_t> lat;
-  lat.reserve(samples);
-  for (int i = 0; i < samples; ++i) {
-    const std::uint64_t before = done();
-    const std::int64_t sent = Nanos(epoch, Clock::now());
-    zmq_send(pub, frame.data(), frame.size(), 0);
-    while (done() == before) {
+  ~RawSendRig() {
+    zmq_close(dealer_);
+    zmq_ctx_term(ctx_);
+  }
+  // `n` plain blocking sends (a full queue waits in ZeroMQ until the ROUTER has caught up), each
+  // followed by io(); nanoseconds per message. With `calls` each send is timed on its own.
+  double Batch(int n, const LineIo& io, std::vector<std::int64_t>* calls = nullptr) {
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      if (calls != nullptr) {
+        const Clock::time_point a = Clock::now();
+        Send();
+        io();
+        calls->push_back(Nanos(a, Clock::now()));
+      } else {
+        Send();
+        io();
+      }
     }
-    lat.push_back(stamp.load() - sent);
+    const double ns = Seconds(Clock::now() - t0) * 1e9 / n;
+    sink_.Settle(sent_);
+    return ns;
   }
-  r.latency = Summarise(lat);
-  return r;
-}
 
-Clock::time_point g_epoch;
+ private:
+  void Send() {
+    sink_.Window(sent_);
+    zmq_send(dealer_, frame_.data(), frame_.size(), 0);
+    ++sent_;
+  }
+  std::string frame_;
+  Sink sink_;
+  void* ctx_ = zmq_ctx_new();
+  void* dealer_ = zmq_socket(ctx_, ZMQ_DEALER);
+  std::uint64_t sent_ = 0;
+};
 
-ReceiveResult RawPubSub(const std::string& frame, int n, int samples, const LineIo& io = {}) {
+// An XPUB bound in its own context: the server end of answers.
+struct Publisher {
   void* ctx = zmq_ctx_new();
   void* pub = zmq_socket(ctx, ZMQ_XPUB);
-  void* sub = zmq_socket(ctx, ZMQ_SUB);
-  SetInt(pub, ZMQ_SNDHWM, 100000);
-  SetInt(sub, ZMQ_RCVHWM, 10000);
-  SetInt(sub, ZMQ_RCVTIMEO, 100);
-  SetInt(pub, ZMQ_LINGER, 0);
-  SetInt(sub, ZMQ_LINGER, 0);
-  if (zmq_bind(pub, "tcp://127.0.0.1:*") != 0) Fail("bind");
-  char ep[64];
-  std::snprintf(ep, sizeof ep, "tcp://127.0.0.1:%d", BoundPort(pub));
-  zmq_connect(sub, ep);
-  zmq_setsockopt(sub, ZMQ_SUBSCRIBE, "u1", 2);
-  char subscription[16];
-  zmq_recv(pub, subscription, sizeof subscription, 0);
+  Publisher() {
+    SetInt(pub, ZMQ_SNDHWM, 100000);
+    SetInt(pub, ZMQ_LINGER, 0);
+    if (zmq_bind(pub, "tcp://127.0.0.1:*") != 0) Fail("bind");
+  }
+  ~Publisher() {
+    zmq_close(pub);
+    zmq_ctx_term(ctx);
+  }
+  void WaitForSubscriber() {
+    char subscription[16];
+    zmq_recv(pub, subscription, sizeof subscription, 0);
+  }
+  // Publishes `n` frames, never more than a window ahead of `done()` (a PUB socket drops what its
+  // queues cannot hold), and waits for the last; nanoseconds per frame.
+  template <typename Done>
+  double Batch(const std::string& frame, int n, Done done) {
+    constexpr std::uint64_t kWindow = 1000;
+    const std::uint64_t base = done();
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      while (static_cast<std::uint64_t>(i) - (done() - base) >= kWindow) std::this_thread::yield();
+      zmq_send(pub, frame.data(), frame.size(), 0);
+    }
+    while (done() - base < static_cast<std::uint64_t>(n)) std::this_thread::yield();
+    return Seconds(Clock::now() - t0) * 1e9 / n;
+  }
+  // One frame on an idle link, timed from its send to the receiving side's stamp (nanoseconds
+  // since g_epoch, taken where the frame has been handled).
+  template <typename Done>
+  std::int64_t Latency(const std::string& frame, Done done, const std::atomic<std::int64_t>& stamp) {
+    const std::uint64_t before = done();
+    const std::int64_t sent = Nanos(g_epoch, Clock::now());
+    zmq_send(pub, frame.data(), frame.size(), 0);
+    // Yielding, not spinning: a receiving thread woken on this CPU need not wait for the end of
+    // this thread's time slice.
+    while (done() == before) std::this_thread::yield();
+    return stamp.load(std::memory_order_acquire) - sent;
+  }
+};
 
-  std::atomic<std::uint64_t> received{0};
-  std::atomic<std::int64_t> stamp{0};
-  std::atomic<bool> stop{false};
-  const Clock::time_point epoch = Clock::now();
-  std::thread reader([&] {
+// A SUB in its own context with a reader thread, optionally making the line I/O of every frame.
+class RawRecvRig {
+ public:
+  explicit RawRecvRig(const std::string& frame) : frame_(frame) {
+    SetInt(sub_, ZMQ_RCVHWM, 10000);
+    SetInt(sub_, ZMQ_RCVTIMEO, 100);
+    SetInt(sub_, ZMQ_LINGER, 0);
+    char ep[64];
+    std::snprintf(ep, sizeof ep, "tcp://127.0.0.1:%d", BoundPort(pub_.pub));
+    zmq_connect(sub_, ep);
+    zmq_setsockopt(sub_, ZMQ_SUBSCRIBE, "u1", 2);
+    pub_.WaitForSubscriber();
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~RawRecvRig() {
+    stop_ = true;
+    reader_.join();
+    zmq_close(sub_);
+    zmq_ctx_term(ctx_);
+  }
+  double Batch(int n, const LineIo* io) {
+    io_.store(io, std::memory_order_release);
+    return pub_.Batch(frame_, n, [this] { return Done(); });
+  }
+  std::int64_t Latency(const LineIo* io) {
+    io_.store(io, std::memory_order_release);
+    return pub_.Latency(frame_, [this] { return Done(); }, stamp_);
+  }
+
+ private:
+  std::uint64_t Done() const { return received_.load(std::memory_order_acquire); }
+  void Read() {
     zmq_msg_t msg;
     zmq_msg_init(&msg);
-    while (!stop.load(std::memory_order_relaxed)) {
-      if (zmq_msg_recv(&msg, sub, 0) < 0) continue;
-      io();
-      stamp.store(Nanos(epoch, Clock::now()));
-      received.fetch_add(1, std::memory_order_release);
+    while (!stop_.load(std::memory_order_relaxed)) {
+      if (zmq_msg_recv(&msg, sub_, 0) < 0) continue;
+      if (const LineIo* io = io_.load(std::memory_order_acquire)) (*io)();
+      stamp_.store(Nanos(g_epoch, Clock::now()), std::memory_order_release);
+      received_.fetch_add(1, std::memory_order_release);
     }
     zmq_msg_close(&msg);
-  });
-  auto done = [&] { return received.load(std::memory_order_acquire); };
-  Publish(pub, frame, n / 10, 0, done, stamp, epoch);  // warm-up
-  const ReceiveResult r = Publish(pub, frame, n, samples, done, stamp, epoch);
-  stop = true;
-  reader.join();
-  zmq_close(sub);
-  zmq_close(pub);
-  zmq_ctx_term(ctx);
-  return r;
-}
+  }
+  std::string frame_;
+  Publisher pub_;
+  void* ctx_ = zmq_ctx_new();
+  void* sub_ = zmq_socket(ctx_, ZMQ_SUB);
+  std::atomic<const LineIo*> io_{nullptr};
+  std::atomic<std::uint64_t> received_{0};
+  std::atomic<std::int64_t> stamp_{0};
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
 
 // ---- The library ----------------------------------------------------------------------------
 
@@ -284,86 +345,83 @@ std::atomic<std::int64_t> g_answer_stamp{0};
 
 void OnConnected() { g_connected = 1; }
 void OnAnswer(const char*, bool, std::int32_t, const char*) {
-  g_answer_stamp.store(Nanos(g_epoch, Clock::now()));
+  g_answer_stamp.store(Nanos(g_epoch, Clock::now()), std::memory_order_release);
   g_answers.fetch_add(1, std::memory_order_release);
 }
 
-struct LibraryRun {
-  SendResult one;       // 1 caller thread
-  double ns_four = 0;   // 4 caller threads, wall time per request
-  ReceiveResult recv;
-  std::uint64_t failed = 0;
-};
-
-LibraryRun RunLibrary(int n_requests, int n_answers, int samples) {
-  void* ctx = zmq_ctx_new();
-  void* router = zmq_socket(ctx, ZMQ_ROUTER);
-  void* pub = zmq_socket(ctx, ZMQ_XPUB);
-  SetInt(router, ZMQ_RCVTIMEO, 100);
-  SetInt(router, ZMQ_LINGER, 0);
-  SetInt(pub, ZMQ_SNDHWM, 100000);
-  SetInt(pub, ZMQ_LINGER, 0);
-  if (zmq_bind(router, "tcp://127.0.0.1:*") != 0 || zmq_bind(pub, "tcp://127.0.0.1:*") != 0) Fail("bind");
-  std::atomic<std::uint64_t> received{0};
-  std::atomic<bool> stop{false};
-  std::thread drain(Drain, router, &received, &stop);
-
-  static CallbackTable table{};
-  table.OnRtnConnected = &OnConnected;
-  table.OnRspS13_AddTWAPOrder = &OnAnswer;
-  g_connected = 0;
-  if (ReqCV_Init("127.0.0.1", BoundPort(router), BoundPort(pub), "u1", 'W', &table) != 0) Fail("ReqCV_Init");
-  char subscription[16];
-  zmq_recv(pub, subscription, sizeof subscription, 0);
-  while (g_connected.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-  LibraryRun run;
-  const S13TwapOrderRecord order = Order();
-  std::atomic<std::uint64_t> failed{0};
-  auto request = [&] {
-    int r;
-    while ((r = ReqCV_S13_AddTWAPOrder("tag-1", &order, 1)) == -101) std::this_thread::yield();  // queue full
-    if (r != 0) failed.fetch_add(1);
-  };
-  for (int i = 0; i < n_requests / 10; ++i) request();  // warm-up
-  {
-    std::vector<std::int64_t> calls;
-    calls.reserve(n_requests);
-    const Clock::time_point t0 = Clock::now();
-    for (int i = 0; i < n_requests; ++i) {
-      const Clock::time_point a = Clock::now();
-      request();
-      calls.push_back(Nanos(a, Clock::now()));
-    }
-    run.one.ns_per_msg = Seconds(Clock::now() - t0) * 1e9 / n_requests;
-    run.one.call = Summarise(calls);
+// The library started once against a Sink and a Publisher, with ReqCV_S13_AddTWAPOrder and its
+// answer as the request and the answer.
+class LibraryRig {
+ public:
+  explicit LibraryRig(const std::string& answer_frame) : answer_frame_(answer_frame), order_(Order()) {
+    static CallbackTable table{};
+    table.OnRtnConnected = &OnConnected;
+    table.OnRspS13_AddTWAPOrder = &OnAnswer;
+    g_connected = 0;
+    if (ReqCV_Init("127.0.0.1", BoundPort(sink_.router), BoundPort(pub_.pub), "u1", 'W', &table) != 0)
+      Fail("ReqCV_Init");
+    pub_.WaitForSubscriber();
+    while (g_connected.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sink_.Settle(1);  // the terminal registration
+    issued_ = sink_.received.load();
   }
-  {
-    std::vector<std::thread> callers;
+  ~LibraryRig() { ReqCV_Exit(); }
+
+  // `n` requests from this thread; nanoseconds per request. With `calls` each export call is timed.
+  double SendBatch(int n, std::vector<std::int64_t>* calls = nullptr) {
     const Clock::time_point t0 = Clock::now();
-    for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < n; ++i) {
+      if (calls != nullptr) {
+        const Clock::time_point a = Clock::now();
+        Request();
+        calls->push_back(Nanos(a, Clock::now()));
+      } else {
+        Request();
+      }
+    }
+    const double ns = Seconds(Clock::now() - t0) * 1e9 / n;
+    Settle();
+    return ns;
+  }
+  // `n` requests shared out over `threads` caller threads; wall time per request.
+  double SendThreads(int n, int threads) {
+    std::vector<std::thread> callers;
+    const int each = n / threads;
+    const Clock::time_point t0 = Clock::now();
+    for (int t = 0; t < threads; ++t)
       callers.emplace_back([&] {
-        for (int i = 0; i < n_requests / 4; ++i) request();
+        for (int i = 0; i < each; ++i) Request();
       });
     for (auto& c : callers) c.join();
-    run.ns_four = Seconds(Clock::now() - t0) * 1e9 / (n_requests / 4 * 4);
+    const double ns = Seconds(Clock::now() - t0) * 1e9 / (each * threads);
+    Settle();
+    return ns;
   }
-  run.failed = failed.load();
+  double ReceiveBatch(int n) { return pub_.Batch(answer_frame_, n, Done); }
+  std::int64_t Latency() { return pub_.Latency(answer_frame_, Done, g_answer_stamp); }
+  std::uint64_t failed() const { return failed_.load(); }
+  std::uint64_t queue_full() const { return full_.load(); }
 
-  const std::string frame = "u1 " + tarnel::EncryptTransport(kAnswerPlain);
-  g_epoch = Clock::now();
-  auto done = [] { return g_answers.load(std::memory_order_acquire); };
-  Publish(pub, frame, n_answers / 10, 0, done, g_answer_stamp, g_epoch);  // warm-up
-  run.recv = Publish(pub, frame, n_answers, samples, done, g_answer_stamp, g_epoch);
-
-  ReqCV_Exit();
-  stop = true;
-  drain.join();
-  zmq_close(router);
-  zmq_close(pub);
-  zmq_ctx_term(ctx);
-  return run;
-}
+ private:
+  static std::uint64_t Done() { return g_answers.load(std::memory_order_acquire); }
+  void Request() {
+    sink_.Window(issued_.fetch_add(1, std::memory_order_relaxed) - failed_.load(std::memory_order_relaxed));
+    int r;
+    while ((r = ReqCV_S13_AddTWAPOrder("tag-1", &order_, 1)) == -101) {  // queue full
+      full_.fetch_add(1, std::memory_order_relaxed);
+      std::this_thread::yield();
+    }
+    if (r != 0) failed_.fetch_add(1);
+  }
+  void Settle() { sink_.Settle(issued_.load() - failed_.load()); }
+  std::string answer_frame_;
+  S13TwapOrderRecord order_;
+  Sink sink_;
+  Publisher pub_;
+  std::atomic<std::uint64_t> issued_{0};  // requests made, the terminal registration included
+  std::atomic<std::uint64_t> failed_{0};
+  std::atomic<std::uint64_t> full_{0};
+};
 
 // ---- The pieces -----------------------------------------------------------------------------
 
@@ -461,12 +519,35 @@ Pieces MeasurePieces(const std::string& plain, const std::string& log_text, int 
   return {m[0], m[1], m[2], m[3], m[4], m[5], m[6]};
 }
 
-void Row(const char* what, double value, const char* unit, double ratio) {
-  if (ratio > 0)
-    std::fprintf(g_out, "| %-58s | %10.3f | %-9s | %6.2fx |\n", what, value, unit, ratio);
-  else
-    std::fprintf(g_out, "| %-58s | %10.3f | %-9s | %7s |\n", what, value, unit, "");
+// One ratio's figure: the median over the rounds, and its spread (the first and third quartile).
+struct Spread {
+  double median = 0, low = 0, high = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v[v.size() / 4], v[(v.size() * 3) / 4]};
 }
+
+void Row(const char* what, double value, const char* unit, const Spread& ratio = {}) {
+  char spread[32] = "";
+  if (ratio.high > ratio.low) std::snprintf(spread, sizeof spread, "%.2f-%.2f", ratio.low, ratio.high);
+  if (ratio.median > 0)
+    std::fprintf(g_out, "| %-58s | %10.3f | %-9s | %6.2fx | %-11s |\n", what, value, unit, ratio.median, spread);
+  else
+    std::fprintf(g_out, "| %-58s | %10.3f | %-9s | %7s | %-11s |\n", what, value, unit, "", "");
+}
+
+Spread One() { return {1, 1, 1}; }
+
+// What one round measures; every figure in nanoseconds.
+struct Round {
+  double raw_send = 0, floor_send = 0, lib_send = 0, lib_four = 0;
+  Percentiles raw_call, lib_call;
+  double raw_recv = 0, floor_recv = 0, lib_recv = 0;
+  Percentiles raw_latency, floor_latency, lib_latency;
+  Pieces pieces{};
+};
 
 }  // namespace
 
@@ -492,10 +573,8 @@ int main(int argc, char** argv) {
   char line[2048];
   std::snprintf(line, sizeof line, tarnel::text::kSendOk, static_cast<int>(frame.size()), plain.c_str());
   const std::string log_text = line;
+  g_epoch = Clock::now();
 
-  // Seven rounds interleave raw ZeroMQ and the library, so that both meet the same load from the rest
-  // of the machine; each figure is the median over the rounds, each ratio the median of the
-  // rounds' ratios.
   if (pieces_only) {
     const Pieces p = MeasurePieces(plain, log_text, 5000);
     std::fprintf(g_out, "encrypt %.3f openssl %.3f decrypt %.3f openssl %.3f log line %.3f file write %.3f stdout %.3f us\n",
@@ -504,113 +583,162 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (library_only) {
-    const LibraryRun l = RunLibrary(100000, 50000, 1000);
-    std::fprintf(g_out, "request %.3f us (call median %.3f p99 %.3f), receive %.3f us per frame\n", l.one.ns_per_msg / 1000,
-                 l.one.call.median_us, l.one.call.p99_us, l.recv.ns_per_frame / 1000);
+    LibraryRig lib(answer_frame);
+    std::vector<std::int64_t> calls;
+    calls.reserve(100000);
+    const double send = lib.SendBatch(100000, &calls);
+    const double recv = lib.ReceiveBatch(50000);
+    std::vector<std::int64_t> lat;
+    for (int i = 0; i < 2000; ++i) lat.push_back(lib.Latency());
+    const Percentiles c = Summarise(calls), l = Summarise(lat);
+    std::fprintf(g_out, "request %.3f us (call median %.3f p99 %.3f), receive %.3f us per frame, latency median %.3f us\n",
+                 send / 1000, c.median_us, c.p99_us, recv / 1000, l.median_us);
     return 0;
   }
-  const int rounds = 7;
-  const int n_send = 100000 / scale, n_recv = 50000 / scale, samples = 4000 / scale;
-  std::vector<SendResult> raw_sends, floor_sends;
-  std::vector<ReceiveResult> raw_recvs, floor_recvs;
+
+  // Each round runs short batches of the raw path, its floor and the library by turns (and the
+  // latency samples one by one, by turns), so that the three meet the same load from the rest of
+  // the machine; each ratio is taken within a round, and reported as the median over the rounds
+  // with the lowest and highest round beside it.
+  const int rounds = 15, slices = 4;
+  const int n_send = 2000 / scale, n_calls = 2000 / scale, n_recv = 1500 / scale, samples = 300 / scale;
   LineIo io;
   io.file = std::fopen("bench-floor.tmp", "wb");
   if (io.file == nullptr) Fail("scratch file");
   io.log_line = tarnel::EncryptLog("20260422,09:30:05 [x]" + log_text) + "\r\n";
   io.shown = log_text + "\n";
-  std::vector<LibraryRun> libs;
-  std::vector<Pieces> pieces;
-  for (int r = 0; r < rounds; ++r) {
-    raw_sends.push_back(RawDealerSend(frame, n_send));
-    floor_sends.push_back(RawDealerSend(frame, n_send / 2, io));
-    libs.push_back(RunLibrary(n_send / 2, n_recv, samples));
-    raw_recvs.push_back(RawPubSub(answer_frame, n_recv, samples));
-    floor_recvs.push_back(RawPubSub(answer_frame, n_recv, 0, io));
-    pieces.push_back(MeasurePieces(plain, log_text, 2000 / scale));
+  const LineIo no_io;
+  std::vector<Round> all;
+  std::uint64_t failed = 0, queue_full = 0;
+  {
+    RawSendRig raw_send(frame);
+    RawRecvRig raw_recv(answer_frame);
+    LibraryRig lib(answer_frame);
+    // Warm-up: connections, caches, the run log's file.
+    raw_send.Batch(n_send, no_io);
+    raw_send.Batch(n_send, io);
+    lib.SendBatch(n_send);
+    raw_recv.Batch(n_recv, nullptr);
+    lib.ReceiveBatch(n_recv);
+    for (int r = 0; r < rounds; ++r) {
+      Round round;
+      for (int k = 0; k < slices; ++k) {
+        round.raw_send += raw_send.Batch(n_send, no_io) / slices;
+        round.floor_send += raw_send.Batch(n_send, io) / slices;
+        round.lib_send += lib.SendBatch(n_send) / slices;
+        round.lib_four += lib.SendThreads(n_send, 4) / slices;
+      }
+      std::vector<std::int64_t> raw_calls, lib_calls;
+      raw_calls.reserve(n_calls);
+      lib_calls.reserve(n_calls);
+      raw_send.Batch(n_calls, no_io, &raw_calls);
+      lib.SendBatch(n_calls, &lib_calls);
+      round.raw_call = Summarise(raw_calls);
+      round.lib_call = Summarise(lib_calls);
+      for (int k = 0; k < slices; ++k) {
+        round.raw_recv += raw_recv.Batch(n_recv, nullptr) / slices;
+        round.floor_recv += raw_recv.Batch(n_recv, &io) / slices;
+        round.lib_recv += lib.ReceiveBatch(n_recv) / slices;
+      }
+      std::vector<std::int64_t> raw_lat, floor_lat, lib_lat;
+      for (int i = 0; i < samples; ++i) {
+        raw_lat.push_back(raw_recv.Latency(nullptr));
+        floor_lat.push_back(raw_recv.Latency(&io));
+        lib_lat.push_back(lib.Latency());
+      }
+      round.raw_latency = Summarise(raw_lat);
+      round.floor_latency = Summarise(floor_lat);
+      round.lib_latency = Summarise(lib_lat);
+      round.pieces = MeasurePieces(plain, log_text, 2000 / scale);
+      all.push_back(round);
+    }
+    failed = lib.failed();
+    queue_full = lib.queue_full();
   }
   std::fclose(io.file);
   std::remove("bench-floor.tmp");
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
+
   auto over = [&](auto get) {
     std::vector<double> v;
-    for (int r = 0; r < rounds; ++r) v.push_back(get(r));
-    return median(v);
+    for (const Round& r : all) v.push_back(get(r));
+    return SpreadOf(std::move(v));
   };
-  SendResult raw_send;
-  raw_send.ns_per_msg = over([&](int r) { return raw_sends[r].ns_per_msg; });
-  raw_send.call.median_us = over([&](int r) { return raw_sends[r].call.median_us; });
-  raw_send.call.p99_us = over([&](int r) { return raw_sends[r].call.p99_us; });
-  ReceiveResult raw_recv;
-  raw_recv.ns_per_frame = over([&](int r) { return raw_recvs[r].ns_per_frame; });
-  raw_recv.latency.median_us = over([&](int r) { return raw_recvs[r].latency.median_us; });
-  raw_recv.latency.p99_us = over([&](int r) { return raw_recvs[r].latency.p99_us; });
-  const double floor_send = over([&](int r) { return floor_sends[r].ns_per_msg; });
-  const double floor_recv = over([&](int r) { return floor_recvs[r].ns_per_frame; });
-  LibraryRun lib;
-  lib.one.ns_per_msg = over([&](int r) { return libs[r].one.ns_per_msg; });
-  lib.one.call.median_us = over([&](int r) { return libs[r].one.call.median_us; });
-  lib.one.call.p99_us = over([&](int r) { return libs[r].one.call.p99_us; });
-  lib.ns_four = over([&](int r) { return libs[r].ns_four; });
-  lib.recv.ns_per_frame = over([&](int r) { return libs[r].recv.ns_per_frame; });
-  lib.recv.latency.median_us = over([&](int r) { return libs[r].recv.latency.median_us; });
-  lib.recv.latency.p99_us = over([&](int r) { return libs[r].recv.latency.p99_us; });
-  for (const auto& l : libs) lib.failed += l.failed;
-  Pieces p{};
-  p.openssl_enc = over([&](int r) { return pieces[r].openssl_enc; });
-  p.encrypt = over([&](int r) { return pieces[r].encrypt; });
-  p.openssl_dec = over([&](int r) { return pieces[r].openssl_dec; });
-  p.decrypt = over([&](int r) { return pieces[r].decrypt; });
-  p.log_line = over([&](int r) { return pieces[r].log_line; });
-  p.file_write = over([&](int r) { return pieces[r].file_write; });
-  p.stdout_line = over([&](int r) { return pieces[r].stdout_line; });
-  const double ratio_request = over([&](int r) { return libs[r].one.ns_per_msg / raw_sends[r].ns_per_msg; });
-  const double ratio_receive = over([&](int r) { return libs[r].recv.ns_per_frame / raw_recvs[r].ns_per_frame; });
-  const double ratio_encrypt = over([&](int r) { return pieces[r].encrypt / pieces[r].openssl_enc; });
+  auto value = [&](auto get) { return over(get).median; };
+  const Spread floor_send = over([](const Round& r) { return r.floor_send / r.raw_send; });
+  const Spread request = over([](const Round& r) { return r.lib_send / r.raw_send; });
+  const Spread request_floor = over([](const Round& r) { return r.lib_send / r.floor_send; });
+  const Spread four = over([](const Round& r) { return r.lib_four / r.raw_send; });
+  const Spread four_rate = over([](const Round& r) { return r.lib_send / r.lib_four; });
+  const Spread floor_recv = over([](const Round& r) { return r.floor_recv / r.raw_recv; });
+  const Spread receive = over([](const Round& r) { return r.lib_recv / r.raw_recv; });
+  const Spread receive_floor = over([](const Round& r) { return r.lib_recv / r.floor_recv; });
+  const Spread floor_latency = over([](const Round& r) { return r.floor_latency.median_us / r.raw_latency.median_us; });
+  const Spread latency = over([](const Round& r) { return r.lib_latency.median_us / r.raw_latency.median_us; });
+  const Spread latency_p99 = over([](const Round& r) { return r.lib_latency.p99_us / r.raw_latency.p99_us; });
+  const Spread encrypt = over([](const Round& r) { return r.pieces.encrypt / r.pieces.openssl_enc; });
+  const Spread decrypt = over([](const Round& r) { return r.pieces.decrypt / r.pieces.openssl_dec; });
+  const double lib_call_median = value([](const Round& r) { return r.lib_call.median_us; });
+  const double raw_call_median = value([](const Round& r) { return r.raw_call.median_us; });
 
   std::fprintf(g_out, "request frame %zu bytes (plaintext %zu), answer frame %zu bytes, run log on, stdout to /dev/null, "
-               "median of %d rounds\n\n",
+               "%d rounds; figures are medians over the rounds, each ratio is taken within a round\n\n",
                frame.size(), plain.size(), answer_frame.size(), rounds);
-  std::fprintf(g_out, "| %-58s | %10s | %-9s | %7s |\n", "measure", "value", "unit", "ratio");
-  std::fprintf(g_out, "|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(12, '-').c_str(),
-               std::string(11, '-').c_str(), std::string(9, '-').c_str());
-  Row("raw zmq_send DEALER->ROUTER, per message", raw_send.ns_per_msg / 1000, "us", 1);
-  Row("raw zmq_send call, median", raw_send.call.median_us, "us", 0);
-  Row("raw zmq_send call, p99", raw_send.call.p99_us, "us", 0);
-  Row("raw zmq_send + stdout line + flushed log line (floor)", floor_send / 1000, "us",
-      over([&](int r) { return floor_sends[r].ns_per_msg / raw_sends[r].ns_per_msg; }));
-  Row("request path, 1 caller thread, per request", lib.one.ns_per_msg / 1000, "us", ratio_request);
-  Row("request path, 1 caller thread", 1e9 / lib.one.ns_per_msg / 1000, "k req/s", 0);
-  Row("request path, 4 caller threads, per request", lib.ns_four / 1000, "us", lib.ns_four / raw_send.ns_per_msg);
-  Row("request path, 4 caller threads", 1e9 / lib.ns_four / 1000, "k req/s", 0);
-  Row("export call ReqCV_S13_AddTWAPOrder, median", lib.one.call.median_us, "us",
-      lib.one.call.median_us / raw_send.call.median_us);
-  Row("export call ReqCV_S13_AddTWAPOrder, p99", lib.one.call.p99_us, "us", lib.one.call.p99_us / raw_send.call.p99_us);
-  Row("raw PUB->SUB receive, per frame", raw_recv.ns_per_frame / 1000, "us", 1);
-  Row("raw PUB->SUB + stdout line + flushed log line (floor)", floor_recv / 1000, "us",
-      over([&](int r) { return floor_recvs[r].ns_per_frame / raw_recvs[r].ns_per_frame; }));
-  Row("receive path up to the callback, per frame", lib.recv.ns_per_frame / 1000, "us", ratio_receive);
-  Row("receive path up to the callback", 1e9 / lib.recv.ns_per_frame / 1000, "k frame/s", 0);
-  Row("raw PUB->SUB latency, median", raw_recv.latency.median_us, "us", 1);
-  Row("raw PUB->SUB latency, p99", raw_recv.latency.p99_us, "us", 1);
-  Row("publish-to-callback latency, median", lib.recv.latency.median_us, "us",
-      lib.recv.latency.median_us / raw_recv.latency.median_us);
-  Row("publish-to-callback latency, p99", lib.recv.latency.p99_us, "us",
-      lib.recv.latency.p99_us / raw_recv.latency.p99_us);
-  Row("OpenSSL EVP (reused context) + EVP_EncodeBlock", p.openssl_enc / 1000, "us", 1);
-  Row("EncryptTransport", p.encrypt / 1000, "us", ratio_encrypt);
-  Row("EVP_DecodeBlock + OpenSSL EVP (reused context)", p.openssl_dec / 1000, "us", 1);
-  Row("DecryptTransport", p.decrypt / 1000, "us", p.decrypt / p.openssl_dec);
-  Row("run-log line (LogText)", p.log_line / 1000, "us", 0);
-  Row("  of which at least: fwrite + fflush of the line", p.file_write / 1000, "us", 0);
-  Row("stdout line (write to /dev/null)", p.stdout_line / 1000, "us", 0);
-  if (lib.failed != 0) std::fprintf(g_out, "\n%llu requests failed\n", static_cast<unsigned long long>(lib.failed));
-  std::fprintf(g_out, "\nratio request/zmq_send: %.2f\n", ratio_request);
-  std::fprintf(g_out, "ratio receive/zmq_recv: %.2f\n", ratio_receive);
-  std::fprintf(g_out, "ratio encrypt/openssl: %.2f\n", ratio_encrypt);
-  std::fprintf(g_out, "median export call us: %.2f\n", lib.one.call.median_us);
+  std::fprintf(g_out, "| %-58s | %10s | %-9s | %7s | %-11s |\n", "measure", "value", "unit", "ratio", "quartiles");
+  std::fprintf(g_out, "|%s|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(12, '-').c_str(),
+               std::string(11, '-').c_str(), std::string(9, '-').c_str(), std::string(13, '-').c_str());
+  Row("raw zmq_send DEALER->ROUTER, per message", value([](const Round& r) { return r.raw_send; }) / 1000, "us", One());
+  Row("raw zmq_send call, median", raw_call_median, "us");
+  Row("raw zmq_send call, p99", value([](const Round& r) { return r.raw_call.p99_us; }), "us");
+  Row("raw zmq_send + stdout line + flushed log line (floor)", value([](const Round& r) { return r.floor_send; }) / 1000,
+      "us", floor_send);
+  Row("request path, 1 caller thread, per request", value([](const Round& r) { return r.lib_send; }) / 1000, "us",
+      request);
+  Row("  against its floor", request_floor.median, "x", request_floor);
+  Row("request path, 1 caller thread", 1e6 / value([](const Round& r) { return r.lib_send; }), "k req/s");
+  Row("request path, 4 caller threads, per request", value([](const Round& r) { return r.lib_four; }) / 1000, "us",
+      four);
+  Row("request path, 4 caller threads", 1e6 / value([](const Round& r) { return r.lib_four; }), "k req/s");
+  Row("  requests per second, 4 threads against 1", four_rate.median, "x", four_rate);
+  Row("export call ReqCV_S13_AddTWAPOrder, median", lib_call_median, "us",
+      over([](const Round& r) { return r.lib_call.median_us / r.raw_call.median_us; }));
+  Row("export call ReqCV_S13_AddTWAPOrder, p99", value([](const Round& r) { return r.lib_call.p99_us; }), "us",
+      over([](const Round& r) { return r.lib_call.p99_us / r.raw_call.p99_us; }));
+  Row("raw PUB->SUB receive, per frame", value([](const Round& r) { return r.raw_recv; }) / 1000, "us", One());
+  Row("raw PUB->SUB + stdout line + flushed log line (floor)", value([](const Round& r) { return r.floor_recv; }) / 1000,
+      "us", floor_recv);
+  Row("receive path up to the callback, per frame", value([](const Round& r) { return r.lib_recv; }) / 1000, "us",
+      receive);
+  Row("  against its floor", receive_floor.median, "x", receive_floor);
+  Row("receive path up to the callback", 1e6 / value([](const Round& r) { return r.lib_recv; }), "k frame/s");
+  Row("raw PUB->SUB latency, median", value([](const Round& r) { return r.raw_latency.median_us; }), "us", One());
+  Row("raw PUB->SUB latency, p99", value([](const Round& r) { return r.raw_latency.p99_us; }), "us", One());
+  Row("raw PUB->SUB + the two lines (floor), latency, median",
+      value([](const Round& r) { return r.floor_latency.median_us; }), "us", floor_latency);
+  Row("publish-to-callback latency, median", value([](const Round& r) { return r.lib_latency.median_us; }), "us",
+      latency);
+  Row("publish-to-callback latency, p99", value([](const Round& r) { return r.lib_latency.p99_us; }), "us",
+      latency_p99);
+  Row("OpenSSL EVP (reused context) + EVP_EncodeBlock", value([](const Round& r) { return r.pieces.openssl_enc; }) / 1000,
+      "us", One());
+  Row("EncryptTransport", value([](const Round& r) { return r.pieces.encrypt; }) / 1000, "us", encrypt);
+  Row("EVP_DecodeBlock + OpenSSL EVP (reused context)", value([](const Round& r) { return r.pieces.openssl_dec; }) / 1000,
+      "us", One());
+  Row("DecryptTransport", value([](const Round& r) { return r.pieces.decrypt; }) / 1000, "us", decrypt);
+  Row("run-log line (LogText)", value([](const Round& r) { return r.pieces.log_line; }) / 1000, "us");
+  Row("  of which at least: fwrite + fflush of the line", value([](const Round& r) { return r.pieces.file_write; }) / 1000,
+      "us");
+  Row("stdout line (write to /dev/null)", value([](const Round& r) { return r.pieces.stdout_line; }) / 1000, "us");
+  if (failed != 0) std::fprintf(g_out, "\n%llu requests failed\n", static_cast<unsigned long long>(failed));
+  if (queue_full != 0)
+    std::fprintf(g_out, "\n%llu requests met a full queue (-101) and were made again\n",
+                 static_cast<unsigned long long>(queue_full));
+  std::fprintf(g_out, "\nratio request/zmq_send: %.2f\n", request.median);
+  std::fprintf(g_out, "ratio receive/zmq_recv: %.2f\n", receive.median);
+  std::fprintf(g_out, "ratio encrypt/openssl: %.2f\n", encrypt.median);
+  std::fprintf(g_out, "median export call us: %.2f\n", lib_call_median);
+  std::fprintf(g_out, "ratio request/floor: %.2f\n", request_floor.median);
+  std::fprintf(g_out, "ratio receive/floor: %.2f\n", receive_floor.median);
+  std::fprintf(g_out, "ratio latency/raw: %.2f\n", latency.median);
   std::fflush(g_out);
   return 0;
 }

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace tarnel {
 namespace {
 
@@ -46,8 +50,44 @@ constexpr PairTable MakePairTable() {
 }
 constexpr PairTable kPairs = MakePairTable();
 
+#if defined(__x86_64__) || defined(__i386__)
+// Twelve bytes to sixteen characters per step with SSSE3 byte shuffles: the shuffle spreads each
+// three bytes over a 32-bit lane, two multiplies move the four 6-bit values into the lane's four
+// bytes, and a sixteen-entry table indexed by the value's range gives what to add to reach its
+// character. Reads sixteen bytes, so it stops while sixteen remain. Returns the bytes it took.
+__attribute__((target("ssse3"))) std::size_t EncodeBlocks(const unsigned char* in, std::size_t n, char* out) {
+  const __m128i spread = _mm_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m128i offsets = _mm_setr_epi8(71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 12) {
+    const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), spread);
+    const __m128i hi = _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+    const __m128i lo = _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+    const __m128i values = _mm_or_si128(hi, lo);  // one 6-bit value per byte, in output order
+    // Range of each value: 0 for A-Z, 1 for a-z, 2..11 for the digits, 12 for '+', 13 for '/'.
+    __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+    range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), values), _mm_set1_epi8(13)));
+    const __m128i chars = _mm_add_epi8(values, _mm_shuffle_epi8(offsets, range));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chars);
+    out += 16;
+  }
+  return i;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 void EncodeInto(const unsigned char* in, std::size_t n, char* out) {
   std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (n >= 16 && HasSsse3()) {
+    i = EncodeBlocks(in, n, out);
+    out += i / 3 * 4;
+  }
+#endif
   for (; i + 3 <= n; i += 3) {
     const std::uint32_t v = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
     std::memcpy(out, kPairs.pairs[v >> 12], 2);

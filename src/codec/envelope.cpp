@@ -101,11 +101,52 @@ void AppendInt(std::string& out, std::int32_t v) {
   AppendNumber(out, v);
 }
 
+namespace {
+
+// What std::to_chars(fixed, 6) writes for a finite double below 2^63 in magnitude, without its
+// general algorithm (a large share of a request's formatting): the binary value m * 2^e times 10^6
+// is exact in 128 bits, then rounded to the nearest integer, ties to even. Null for other values.
+char* SixDecimals(char* p, double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7ff) return nullptr;  // infinite or not a number
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int e = biased == 0 ? -1074 : biased - 1075;
+  if (e > 10) return nullptr;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * 1000000u;  // below 2^73
+  unsigned __int128 q;
+  if (e >= 0) {
+    q = scaled << e;
+  } else if (e <= -74) {
+    q = 0;  // below half a millionth
+  } else {
+    const int s = -e;
+    q = scaled >> s;
+    const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << s) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  if ((bits >> 63) != 0) *p++ = '-';
+  p = std::to_chars(p, p + 24, static_cast<std::uint64_t>(q / 1000000u)).ptr;
+  *p++ = '.';
+  std::uint32_t decimals = static_cast<std::uint32_t>(q % 1000000u);
+  for (int i = 5; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  return p + 6;
+}
+
+}  // namespace
+
 void AppendReal(std::string& out, double v) {
   out.append(kSep);
   char buf[400];  // the widest double in fixed notation with six decimals fits
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-  out.append(buf, r.ptr);
+  char* end = SixDecimals(buf, v);
+  if (end == nullptr) end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr;
+  out.append(buf, end);
 }
 
 void AppendRaw(std::string& out, std::string_view bytes) { out.append(bytes); }

@@ -45,6 +45,19 @@ int ListAdapters(std::vector<Adapter>& out);
 
 bool IsDirectory(const char* path);
 bool MakeDirectory(const char* path);  // one level
+bool PathExists(const char* path);
+bool RemoveFile(const char* path);
+bool RenameFile(const char* from, const char* to);  // fails when `to` exists on Windows
+
+// A file opened for appending (created when missing, emptied first with `truncate`); null when it
+// cannot be opened.
+struct File;
+File* OpenAppend(const char* path, bool truncate);
+// Hands all n bytes to the operating system in one write (more only if the OS takes part of
+// them) before it returns; no buffering of our own.
+bool WriteAll(File* file, const char* data, std::size_t n);
+std::uint64_t FileSize(File* file);
+void CloseFile(File* file);
 
 // ---- Time ----------------------------------------------------------------------------------
 

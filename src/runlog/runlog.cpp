@@ -2,7 +2,7 @@
 
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
@@ -17,6 +17,7 @@
 
 #include "codec/cipher.h"
 #include "platform/platform.h"
+#include "runlog/rotating_file.h"
 #include "texts.h"
 
 namespace tarnel {
@@ -33,10 +34,31 @@ std::shared_ptr<spdlog::logger>& LoggerSlot() {
   static auto* slot = new std::shared_ptr<spdlog::logger>();
   return *slot;
 }
-// Writers use the logger through a plain pointer and announce themselves in g_writers; CloseRunLog
+// The logger's one sink. The library's own lines skip the logger and go straight to the file: the
+// line is encrypted into the buffer that one write system call hands to the OS, with no pattern
+// formatting, no copy into spdlog's buffer and the lock taken once. Anything logged through the
+// registered logger lands in the same file, formatted as the logger's pattern says.
+class FileSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+ public:
+  FileSink(std::string name, std::size_t max_size, std::size_t max_files) : file_(std::move(name), max_size, max_files) {}
+  RotatingFile& file() { return file_; }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    file_.Write(formatted.data(), formatted.size());
+  }
+  void flush_() override {}  // every line is handed to the OS as it is written
+
+ private:
+  RotatingFile file_;
+};
+
+// Writers use the file through a plain pointer and announce themselves in g_writers; CloseRunLog
 // takes the pointer away and waits for the writers already inside before it lets the logger go.
 // Two uncontended atomic steps per line instead of a shared_ptr copy under a lock.
-std::atomic<spdlog::logger*> g_logger{nullptr};
+std::atomic<RotatingFile*> g_file{nullptr};
 std::atomic<int> g_writers{0};
 std::atomic<LogObserver> g_observer{nullptr};
 std::atomic<void*> g_observer_context{nullptr};
@@ -52,11 +74,12 @@ struct Writer {
 void Emit(std::string_view plain) {
   if (LogObserver obs = g_observer.load(std::memory_order_acquire)) obs(plain, g_observer_context.load());
   const Writer writer;
-  spdlog::logger* logger = g_logger.load();
-  if (logger == nullptr) return;
-  std::string& cipher = platform::ThreadBuffer(platform::Buffer::kLogCipher);
-  EncryptTo(LogCipher(), plain, cipher);
-  logger->info(std::string_view(cipher));
+  RotatingFile* file = g_file.load();
+  if (file == nullptr) return;
+  std::string& line = platform::ThreadBuffer(platform::Buffer::kLogCipher);
+  EncryptTo(LogCipher(), plain, line);
+  line.append("\r\n", 2);
+  file->Write(line.data(), line.size());
 }
 
 }  // namespace
@@ -79,9 +102,11 @@ void OpenRunLog() {
   banner += text::kBannerStartEnd;
 
   std::shared_ptr<spdlog::logger> logger;
+  std::shared_ptr<FileSink> sink;
   try {
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, kMaxFileBytes, kMaxFiles);
-    logger = std::make_shared<spdlog::logger>(kLoggerName, std::move(sink));
+    sink = std::make_shared<FileSink>(name, kMaxFileBytes, kMaxFiles);
+    if (!sink->file().is_open()) return;  // no directory or file: the library runs without a log
+    logger = std::make_shared<spdlog::logger>(kLoggerName, sink);
     logger->set_formatter(
         std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::local, "\r\n"));
     logger->set_level(spdlog::level::info);
@@ -94,7 +119,7 @@ void OpenRunLog() {
   } catch (const spdlog::spdlog_ex&) {
     // The host process already has a logger of that name; ours works unregistered.
   }
-  g_logger.store(logger.get());
+  g_file.store(&sink->file());
   LoggerSlot() = std::move(logger);
   Emit(banner);
   g_state.store(kRunLogOpen, std::memory_order_release);
@@ -106,7 +131,7 @@ void CloseRunLog() {
   if (g_state.exchange(kRunLogClosed) != kRunLogOpen) return;
   Emit(text::kBannerExit);
   // Only our own logger goes: the host process may keep loggers of its own in the same registry.
-  g_logger.store(nullptr);
+  g_file.store(nullptr);
   while (g_writers.load() != 0) std::this_thread::yield();
   std::shared_ptr<spdlog::logger> logger = std::move(LoggerSlot());
   if (logger && spdlog::get(kLoggerName) == logger) spdlog::drop(kLoggerName);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "codec/base64.h"
@@ -32,6 +33,33 @@ TEST(Base64, KnownVectorsBothWays) {
     Base64EncodeTo(v.plain, n, buf);
     EXPECT_STREQ(buf, v.encoded);
     EXPECT_EQ(buf[std::strlen(v.encoded) + 1], '#') << "wrote past its terminator for " << v.plain;
+  }
+}
+
+// Bit by bit, as RFC 4648 describes it: six bits at a time, then padding.
+std::string NaiveEncode(const std::string& bytes) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bits, out;
+  for (unsigned char c : bytes)
+    for (int b = 7; b >= 0; --b) bits.push_back((c >> b) & 1 ? '1' : '0');
+  while (bits.size() % 6 != 0) bits.push_back('0');
+  for (std::size_t i = 0; i < bits.size(); i += 6) out.push_back(alphabet[std::stoi(bits.substr(i, 6), nullptr, 2)]);
+  while (out.size() % 4 != 0) out.push_back('=');
+  return out;
+}
+
+// Every length up to a few blocks of the wide encoder and past them, random bytes, and the text
+// written in place into a buffer that holds exactly it.
+TEST(Base64, EncodingMatchesTheBitByBitDefinition) {
+  std::mt19937 random(4648);
+  for (std::size_t n = 0; n <= 100; ++n) {
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) bytes.push_back(static_cast<char>(random()));
+    const std::string expected = NaiveEncode(bytes);
+    EXPECT_EQ(Base64Encode(bytes.data(), n), expected) << n;
+    std::string buf(expected.size() + 1, '#');
+    Base64EncodeTo(bytes.data(), n, buf.data());
+    EXPECT_EQ(buf, expected + '\0') << n;
   }
 }
 

@@ -2,7 +2,10 @@
 // chunk, the answer envelope check and the body split.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,39 @@ TEST(RequestBody, ChunkLongerThan2047BytesIsRefusedNotCut) {
   out.clear();
   EXPECT_FALSE(AppendRecord(out, &w, kWideTwoChunks));
   EXPECT_TRUE(out.empty());
+}
+
+// Reals travel in fixed notation with six decimals, rounded to nearest with ties to even, as printf's
+// "%.6f" writes them: hand-written cases at the edges, then a sweep against std::to_chars.
+TEST(RequestBody, RealsHaveSixDecimals) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {10.52, "10.520000"},        {0.0, "0.000000"},           {-0.0, "-0.000000"},
+      {0.0078125, "0.007812"},     {0.0234375, "0.023438"},     {-1e-7, "-0.000000"},
+      {5e-7, "0.000000"},          {5.000001e-7, "0.000001"},   {2.5e-6, "0.000003"},
+      {1e-300, "0.000000"},        {4.9e-324, "0.000000"},      {-123456.1234565, "-123456.123457"},
+      {4503599627370495.5, "4503599627370495.500000"},          {9223372036854775808.0, "9223372036854775808.000000"},
+      {1e19, "10000000000000000000.000000"},                    {-2147483648.0, "-2147483648.000000"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendReal(out, c.v);
+    EXPECT_EQ(out, std::string(":#:") + c.text) << c.text;
+  }
+  std::mt19937_64 random(20260422);
+  for (int i = 0; i < 200000; ++i) {
+    const int scale = static_cast<int>(random() % 40) - 20;  // magnitudes 1e-20 to 1e19
+    double v = std::ldexp(static_cast<double>(random() >> 11), -53) * std::pow(10.0, scale);
+    if (i % 3 == 0) v = std::round(v * 1e7) / 1e7 + (i % 2 ? 5e-7 : -5e-7);  // near a rounding edge
+    if (random() & 1) v = -v;
+    char expected[400];
+    const auto r = std::to_chars(expected, expected + sizeof expected, v, std::chars_format::fixed, 6);
+    std::string out;
+    AppendReal(out, v);
+    ASSERT_EQ(out, ":#:" + std::string(expected, r.ptr)) << v;
+  }
 }
 
 TEST(AnswerEnvelope, AcceptedAnswerGivesHeaderAndBody) {

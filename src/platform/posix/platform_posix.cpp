@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <clocale>
 #include <ifaddrs.h>
 #include <locale.h>
@@ -129,6 +130,48 @@ bool IsDirectory(const char* path) {
 }
 
 bool MakeDirectory(const char* path) { return mkdir(path, 0755) == 0 || errno == EEXIST; }
+
+bool PathExists(const char* path) {
+  struct stat st {};
+  return stat(path, &st) == 0;
+}
+
+bool RemoveFile(const char* path) { return std::remove(path) == 0; }
+bool RenameFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+struct File {
+  int fd;
+};
+
+File* OpenAppend(const char* path, bool truncate) {
+  // The modes of fopen's "ab" (and "wb" first when emptying): 0666 less the umask.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | (truncate ? O_TRUNC : 0), 0666);
+  return fd < 0 ? nullptr : new File{fd};
+}
+
+bool WriteAll(File* file, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(file->fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+std::uint64_t FileSize(File* file) {
+  struct stat st {};
+  return fstat(file->fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+void CloseFile(File* file) {
+  if (file == nullptr) return;
+  close(file->fd);
+  delete file;
+}
 
 // ---- Time ----------------------------------------------------------------------------------
 
@@ -309,6 +352,15 @@ double ParseDouble(const char* text) {
 // ---- Standard output -----------------------------------------------------------------------
 
 void PrintLine(const char* text, std::size_t len) {
+  // A copy of a line on the stack costs less than writev's handling of a second piece.
+  char line[2048];
+  if (len < sizeof line) {
+    std::memcpy(line, text, len);
+    line[len] = '\n';
+    ssize_t r = write(STDOUT_FILENO, line, len + 1);
+    (void)r;
+    return;
+  }
   iovec parts[2] = {{const_cast<char*>(text), len}, {const_cast<char*>("\n"), 1}};
   ssize_t r = writev(STDOUT_FILENO, parts, 2);
   (void)r;

@@ -10,7 +10,10 @@
 // Windows headers that need windows.h first.
 #include <bcrypt.h>
 #include <iphlpapi.h>
+#include <fcntl.h>
 #include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 #include <process.h>
 #include <shlwapi.h>
 
@@ -116,6 +119,45 @@ bool IsDirectory(const char* path) { return PathIsDirectoryA(path) != FALSE; }
 
 bool MakeDirectory(const char* path) {
   return CreateDirectoryA(path, nullptr) != FALSE || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool RemoveFile(const char* path) { return std::remove(path) == 0; }
+bool RenameFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+struct File {
+  int fd;
+};
+
+File* OpenAppend(const char* path, bool truncate) {
+  // As fopen's "ab" (and "wb" first when emptying): binary, shared with other readers and writers.
+  int fd = -1;
+  const int flags = _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | (truncate ? _O_TRUNC : 0);
+  if (_sopen_s(&fd, path, flags, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0 || fd < 0) return nullptr;
+  return new File{fd};
+}
+
+bool WriteAll(File* file, const char* data, std::size_t n) {
+  while (n > 0) {
+    const unsigned chunk = n > 0x40000000u ? 0x40000000u : static_cast<unsigned>(n);
+    const int w = _write(file->fd, data, chunk);
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+std::uint64_t FileSize(File* file) {
+  const __int64 size = _filelengthi64(file->fd);
+  return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+}
+
+void CloseFile(File* file) {
+  if (file == nullptr) return;
+  _close(file->fd);
+  delete file;
 }
 
 // ---- Time ----------------------------------------------------------------------------------
