@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -278,6 +279,187 @@ TEST_F(LinkHealth, FailuresAreNoticedAndTheLinkComesBack) {
     Run(sc);
     ReqCV_Exit();
   }
+}
+
+// The settings as the environment gives them, without the short ones of the other tests.
+class PlainSettings {
+ public:
+  PlainSettings() {
+    for (const char* name : kNames) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(v != nullptr ? std::optional<std::string>(v) : std::nullopt);
+      unsetenv(name);
+    }
+  }
+  ~PlainSettings() {
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1);
+      else unsetenv(kNames[i]);
+    }
+    ReloadLinkSettings();
+  }
+  static constexpr const char* kNames[] = {"TARNEL_HEARTBEAT_MS", "TARNEL_HEARTBEAT_TIMEOUT_MS", "TARNEL_RECONNECT_MS"};
+
+ private:
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(LinkSettings, AValueOutOfItsRangeKeepsTheDefault) {
+  PlainSettings plain;
+  const struct {
+    const char* name;
+    const char* value;
+    int heartbeat, timeout, reconnect;
+    bool ignored;
+  } cases[] = {
+      {"TARNEL_HEARTBEAT_MS", "0", 0, 15000, 1000, false},
+      {"TARNEL_HEARTBEAT_MS", "100", 100, 15000, 1000, false},
+      {"TARNEL_HEARTBEAT_MS", "600000", 600000, 15000, 1000, false},
+      {"TARNEL_HEARTBEAT_MS", "99", 5000, 15000, 1000, true},
+      {"TARNEL_HEARTBEAT_MS", "600001", 5000, 15000, 1000, true},
+      {"TARNEL_HEARTBEAT_MS", "-100", 5000, 15000, 1000, true},
+      {"TARNEL_HEARTBEAT_MS", " 200", 5000, 15000, 1000, true},
+      {"TARNEL_HEARTBEAT_MS", "2s", 5000, 15000, 1000, true},
+      {"TARNEL_HEARTBEAT_MS", "", 5000, 15000, 1000, true},
+      {"TARNEL_HEARTBEAT_MS", "4294967396", 5000, 15000, 1000, true},
+      {"TARNEL_HEARTBEAT_TIMEOUT_MS", "2500", 5000, 2500, 1000, false},
+      {"TARNEL_HEARTBEAT_TIMEOUT_MS", "0", 5000, 15000, 1000, true},
+      {"TARNEL_RECONNECT_MS", "60000", 5000, 15000, 60000, false},
+      {"TARNEL_RECONNECT_MS", "60001", 5000, 15000, 1000, true},
+      {"TARNEL_RECONNECT_MS", "0", 5000, 15000, 1000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=\"" + c.value + "\"");
+    setenv(c.name, c.value, 1);
+    ReloadLinkSettings();
+    EXPECT_EQ(Link().heartbeat_ms, c.heartbeat);
+    EXPECT_EQ(Link().heartbeat_timeout_ms, c.timeout);
+    EXPECT_EQ(Link().reconnect_ms, c.reconnect);
+    EXPECT_EQ(Link().ignored, c.ignored ? std::vector<std::string>{c.name} : std::vector<std::string>{});
+    unsetenv(c.name);
+  }
+}
+
+// A process that loads the library with a refused setting names it in its run log, never its value.
+TEST(LinkSettings, TheRunLogNamesARefusedSettingNotItsValue) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child reads the settings at its own load
+  PlainSettings plain;
+  const std::string value = "7x" + std::to_string(getpid());
+  const std::string path = "log/log" + [] {
+    char d[16];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(d, sizeof d, "%Y%m%d", std::localtime(&now));
+    return std::string(d);
+  }() + "_tarnel.log";
+  std::ifstream before(path, std::ios::binary | std::ios::ate);
+  const std::streamoff offset = before.good() ? static_cast<std::streamoff>(before.tellg()) : 0;
+  setenv("TARNEL_RECONNECT_MS", value.c_str(), 1);
+  EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
+  unsetenv("TARNEL_RECONNECT_MS");
+
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(offset);
+  std::size_t named = 0;
+  std::string plaintext;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (DecryptLog(line, plaintext) != DecryptResult::kOk) continue;
+    EXPECT_EQ(plaintext.find(value), std::string::npos) << plaintext;
+    named += plaintext.find("setting TARNEL_RECONNECT_MS ignored: it must be a number in its range") != std::string::npos;
+  }
+  EXPECT_EQ(named, 1u);
+}
+
+// With heartbeats off the request socket carries exactly the plain options, and a TCP connection
+// counts as a link as it always did; with them on, the options are set and a connection whose
+// handshake never completes (a frozen relay) is not reported.
+TEST(LinkOptions, HeartbeatsOffGiveThePlainSocketBack) {
+  PlainSettings plain;
+  const struct {
+    const char* what;
+    const char* heartbeat;
+    std::vector<std::pair<int, int>> options;
+    bool connected_through_frozen_relay;
+  } cases[] = {
+      {"heartbeats off", "0",
+       {{ZMQ_LINGER, 0}, {ZMQ_HEARTBEAT_IVL, 0}, {ZMQ_HEARTBEAT_TIMEOUT, -1}, {ZMQ_HEARTBEAT_TTL, 0},
+        {ZMQ_HANDSHAKE_IVL, 30000}, {ZMQ_RECONNECT_IVL, 100}, {ZMQ_RECONNECT_IVL_MAX, 0}, {ZMQ_CONNECT_TIMEOUT, 0},
+        {ZMQ_IMMEDIATE, 0}, {ZMQ_SNDHWM, 1000}, {ZMQ_SNDBUF, -1}},
+       true},
+      {"heartbeats on", "100",
+       {{ZMQ_LINGER, 0}, {ZMQ_HEARTBEAT_IVL, 100}, {ZMQ_HEARTBEAT_TIMEOUT, 15000}, {ZMQ_HEARTBEAT_TTL, 15000},
+        {ZMQ_HANDSHAKE_IVL, 15000}, {ZMQ_RECONNECT_IVL, 1000}, {ZMQ_RECONNECT_IVL_MAX, 1000},
+        {ZMQ_CONNECT_TIMEOUT, 2000}, {ZMQ_IMMEDIATE, 1}, {ZMQ_SNDHWM, 1000}, {ZMQ_SNDBUF, 131072}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("TARNEL_HEARTBEAT_MS", c.heartbeat, 1);
+    ReloadLinkSettings();
+    Recorder rec;
+    rec.ArmEvent(kConnected);
+    Counterpart server;
+    FaultRelay requests(server.request_port()), answers(server.publish_port());
+    requests.Set(FaultRelay::Mode::kFreeze);
+    answers.Set(FaultRelay::Mode::kFreeze);
+    ASSERT_EQ(ReqCV_Init("127.0.0.1", requests.port(), answers.port(), "u1", 'W',
+                         reinterpret_cast<const CallbackTable*>(rec.table())),
+              0);
+    {
+      LibraryState& s = State();
+      std::lock_guard<std::mutex> lock(s.send_mutex);
+      for (const auto& [option, value] : c.options) {
+        int got = 0;
+        size_t len = sizeof got;
+        ASSERT_EQ(zmq_getsockopt(s.send_socket, option, &got, &len), 0);
+        EXPECT_EQ(got, value) << "option " << option;
+      }
+    }
+    // A bounded wait: the plain library reports the TCP connection at once.
+    EXPECT_EQ(rec.WaitFor(1, kConnected, 1s), c.connected_through_frozen_relay);
+    ReqCV_Exit();
+    unsetenv("TARNEL_HEARTBEAT_MS");
+  }
+}
+
+// ReqCV_Init from inside a callback, on the receive thread (an answer) and on a monitor thread (the
+// connection report): refused with -1 and its own run-log line, and the running library goes on.
+// In a child bounded by an alarm, as a start that waited for its own thread would never return.
+std::atomic<int> g_inner_init{1};
+void InitInside() {
+  static SlotTable empty{};
+  g_inner_init = ReqCV_Init("127.0.0.1", 1, 1, "u2", 'W', reinterpret_cast<const CallbackTable*>(&empty));
+}
+void InitInsideAnswer(bool, std::int32_t, const char*) { InitInside(); }
+
+void StartInsideCallback(int slot) {
+  alarm(20);
+  Counterpart server;
+  LogCapture log;
+  SlotTable slots{};
+  slots[slot] = slot == kConnected ? reinterpret_cast<Slot>(&InitInside) : reinterpret_cast<Slot>(&InitInsideAnswer);
+  if (ReqCV_Init("127.0.0.1", server.request_port(), server.publish_port(), "u1", 'W',
+                 reinterpret_cast<const CallbackTable*>(&slots)) != 0)
+    _exit(2);
+  if (!server.WaitForSubscriber("u1", 10s)) _exit(3);
+  if (slot != kConnected) server.Publish("u1", "u1:#:7:#:1:#:1:#:1:#:10000041:#:10.0.0.9:#:t:#:Y:#:x");
+  const auto end = Clock::now() + 10s;
+  while (g_inner_init.load() == 1 && Clock::now() < end) std::this_thread::sleep_for(10ms);
+  if (g_inner_init.load() != -1) _exit(4);
+  if (!log.Contains(Gbk("ReqCV_Init: 不能在回调中启动"))) _exit(5);
+  if (ReqCV_GetRequestID(1) != 0) _exit(6);  // still the first instance, still connected
+  if (!server.WaitFor(1, 5s, [](const std::string& r) {
+        return r.rfind("u1:#:", 0) == 0 && r.find(":#:10000041:#:") != std::string::npos;
+      }))
+    _exit(7);
+  ReqCV_Exit();
+  _exit(0);
+}
+
+TEST(LinkDeathTest, StartFromInsideACallbackIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartInsideCallback(8), ::testing::ExitedWithCode(0), "") << "on the receive thread";
+  EXPECT_EXIT(StartInsideCallback(kConnected), ::testing::ExitedWithCode(0), "") << "on a monitor thread";
 }
 
 }  // namespace
