@@ -181,8 +181,6 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // One line per request as it arrives, also when the output goes to a file or a pipe.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string address = "127.0.0.1";
   int request_port = 17001, publish_port = 17002;
   std::vector<Trigger> triggers;
