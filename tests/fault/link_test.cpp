@@ -45,12 +45,13 @@ constexpr int kDisconnected = 38;
 
 long long MsSince(Clock::time_point t) { return std::chrono::duration_cast<Ms>(Clock::now() - t).count(); }
 
-// Short settings keep the suite quick; a setting already in the environment wins, so a run with
+// Short settings keep the suite quick (a time-out that a sanitizer build's load cannot reach by
+// accident); a setting already in the environment wins, so a run with
 // the defaults (TARNEL_HEARTBEAT_MS=5000 ...) measures the times a front end sees by default.
 class ShortSettings {
  public:
   ShortSettings() {
-    for (const auto& [name, value] : {std::pair{"TARNEL_HEARTBEAT_MS", "100"}, {"TARNEL_HEARTBEAT_TIMEOUT_MS", "500"},
+    for (const auto& [name, value] : {std::pair{"TARNEL_HEARTBEAT_MS", "200"}, {"TARNEL_HEARTBEAT_TIMEOUT_MS", "1000"},
                                       {"TARNEL_RECONNECT_MS", "200"}})
       if (std::getenv(name) == nullptr) {
         setenv(name, value, 1);
