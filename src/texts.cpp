@@ -16,6 +16,7 @@ extern const char kSendMonitorAttachError[] = "zmq_socket_monitor ERROR";
 extern const char kSendMonitorThreadError[] = "Create Thread_Monitor_Send ERROR";
 extern const char kSendConnectError[] = "Socket_Send: zmq_connect ERROR";
 extern const char kSendLingerError[] = "Socket_Send: ZMQ_LINGER ERROR";
+extern const char kInitInCallback[] = "ReqCV_Init: 不能在回调中启动";
 extern const char kExitBegin[] = "准备退出";
 extern const char kExitRecvThread[] = "返回值:接收线程+";
 extern const char kExitRecvMonitor[] = "返回值:接收监控线程+";
@@ -36,6 +37,7 @@ extern const char kLinkChanged[] = "!!通信状态变化[%d][%d]!!";
 extern const char kLinkUp[] = "!!连接成功[%d][%d]!!";
 extern const char kLinkDown[] = "!!连接断开!!";
 extern const char kRegisterFailed[] = "发送初始化系统失败";
+extern const char kLinkOptionRefused[] = "%s: zmq_setsockopt %s ERROR";
 
 extern const char kRecvStart[] = "接收线程开始";
 extern const char kRecvExit[] = "接收线程退出";
@@ -84,5 +86,6 @@ extern const char* const kCategories[10] = {
     "期货行情",       "期货交易", "黄金行情", "黄金交易", "策略",
 };
 extern const char kSettingIgnored[] = "setting %s ignored: it must be exactly 16 bytes";
+extern const char kSettingOutOfRange[] = "setting %s ignored: it must be a number in its range";
 
 }  // namespace tarnel::text

@@ -19,6 +19,7 @@ extern const char kSendMonitorAttachError[];
 extern const char kSendMonitorThreadError[];
 extern const char kSendConnectError[];
 extern const char kSendLingerError[];
+extern const char kInitInCallback[];
 extern const char kExitBegin[];
 extern const char kExitRecvThread[];
 extern const char kExitRecvMonitor[];
@@ -41,6 +42,7 @@ extern const char kLinkChanged[];  // printf: send flag, receive flag
 extern const char kLinkUp[];       // printf: send flag, receive flag
 extern const char kLinkDown[];
 extern const char kRegisterFailed[];
+extern const char kLinkOptionRefused[];  // printf: socket side, option name
 
 // Receive thread
 extern const char kRecvStart[];
@@ -92,5 +94,6 @@ extern const char kBannerExit[];
 extern const char kCategoryDefault[];
 extern const char* const kCategories[10];  // index = category code 0..9
 extern const char kSettingIgnored[];       // printf: setting name
+extern const char kSettingOutOfRange[];    // printf: setting name
 
 }  // namespace tarnel::text

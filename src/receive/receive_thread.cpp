@@ -11,6 +11,7 @@
 #include "runlog/runlog.h"
 #include "texts.h"
 #include "transport/library.h"
+#include "transport/link_settings.h"
 #include "transport/monitor.h"
 
 namespace tarnel {
@@ -44,6 +45,7 @@ unsigned ReceiveMain(void*) {
       !SetOption(sock, ZMQ_RCVTIMEO, kReceiveTimeoutMs, text::kRecvOptRcvTimeo) ||
       !SetOption(sock, ZMQ_RCVHWM, 10000, text::kRecvOptRcvHwm))
     return 0;
+  ApplyLinkOptions(sock, kRecvSideName, false);
   if (zmq_socket_monitor(sock, "inproc://monitor.recv", ZMQ_EVENT_ALL) != 0) {
     LogText(text::kRecvMonitorAttachError);
     zmq_close(sock);

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "runlog/rotating_file.h"
 #include "texts.h"
+#include "transport/link_settings.h"
 
 namespace tarnel {
 namespace {
@@ -125,6 +126,7 @@ void OpenRunLog() {
   g_state.store(kRunLogOpen, std::memory_order_release);
 
   for (const auto& setting : IgnoredCipherSettings()) LogFormat(128, text::kSettingIgnored, setting.c_str());
+  for (const auto& setting : Link().ignored) LogFormat(128, text::kSettingOutOfRange, setting.c_str());
 }
 
 void CloseRunLog() {

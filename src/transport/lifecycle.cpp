@@ -9,6 +9,7 @@
 #include "runlog/runlog.h"
 #include "texts.h"
 #include "transport/library.h"
+#include "transport/link_settings.h"
 #include "transport/local_address.h"
 #include "transport/monitor.h"
 
@@ -143,6 +144,12 @@ int32_t ReqCV_Init(const char* szIP, int32_t iSendPort, int32_t iRcvPort, const 
     LogFormat(512, text::kInitArgError, OrNull(szIP), OrNull(szUser), iSendPort, iRcvPort);
     return -1;
   }
+  // A callback runs on a thread of the running instance, and a start over would have to wait for
+  // that very thread to leave its loop: refused, with nothing changed.
+  if (platform::OnLibraryThread()) {
+    LogText(text::kInitInCallback);
+    return -1;
+  }
   if (s.started) Stop();
   AwaitEndedContext();
   // Handles of threads that outlived an earlier stop are let go; those threads end on their own.
@@ -197,6 +204,7 @@ int32_t ReqCV_Init(const char* szIP, int32_t iSendPort, int32_t iRcvPort, const 
     LogText(text::kSendMonitorThreadError);
     return -6;
   }
+  ApplyLinkOptions(sock, kSendSideName, true);
   char endpoint[256];
   std::snprintf(endpoint, sizeof endpoint, "tcp://%.31s:%d", s.server, s.send_port);
   if (zmq_connect(sock, endpoint) != 0) return FailSendSocket(text::kSendConnectError) - 7;

@@ -12,6 +12,7 @@
 #include "runlog/runlog.h"
 #include "texts.h"
 #include "transport/library.h"
+#include "transport/link_settings.h"
 
 namespace tarnel {
 namespace {
@@ -48,10 +49,11 @@ unsigned MonitorMain(void* arg) {
   }
   std::atomic<std::uint8_t>& flag = s.*side.flag;
   bool was_set = flag.load() != 0;
+  const int up_event = LinkUpEvent();
   MonitorEvent event;
   while (s.stop.load() == 0) {
     if (ReadMonitorEvent(sock, event) != 0) continue;
-    if (event.number == ZMQ_EVENT_CONNECTED) flag.exchange(1);
+    if (event.number == up_event) flag.exchange(1);
     if (event.number == ZMQ_EVENT_DISCONNECTED) flag.exchange(0);
     const bool is_set = flag.load() != 0;
     if (is_set != was_set) OnLinkStateChange();

@@ -1,0 +1,95 @@
+#include "transport/link_settings.h"
+
+#include <zmq.h>
+
+#include <cstdlib>
+
+#include "runlog/runlog.h"
+#include "texts.h"
+
+namespace tarnel {
+namespace {
+
+// A plain decimal number within [lo, hi]; anything else (sign, spaces, too many digits) is refused.
+void Read(const char* name, int& dst, int lo, int hi, bool zero_allowed, std::vector<std::string>& ignored) {
+  const char* v = std::getenv(name);
+  if (v == nullptr) return;
+  long long n = 0;
+  int digits = 0;
+  for (const char* p = v; *p != '\0'; ++p, ++digits) {
+    if (*p < '0' || *p > '9' || digits == 9) {
+      digits = -1;
+      break;
+    }
+    n = n * 10 + (*p - '0');
+  }
+  if (digits > 0 && ((n >= lo && n <= hi) || (zero_allowed && n == 0))) {
+    dst = static_cast<int>(n);
+    return;
+  }
+  ignored.emplace_back(name);
+}
+
+LinkSettings ReadAll() {
+  LinkSettings s;
+  Read("TARNEL_HEARTBEAT_MS", s.heartbeat_ms, 100, 600000, true, s.ignored);
+  Read("TARNEL_HEARTBEAT_TIMEOUT_MS", s.heartbeat_timeout_ms, 100, 600000, false, s.ignored);
+  Read("TARNEL_RECONNECT_MS", s.reconnect_ms, 100, 60000, false, s.ignored);
+  return s;
+}
+
+LinkSettings& Instance() {
+  // Never destroyed: threads of a host that exits without ReqCV_Exit may still read it.
+  static LinkSettings* s = new LinkSettings(ReadAll());
+  return *s;
+}
+
+struct Option {
+  int option;
+  const char* name;
+  int value;
+};
+
+}  // namespace
+
+const LinkSettings& Link() { return Instance(); }
+
+void ReloadLinkSettings() { Instance() = ReadAll(); }
+
+int LinkUpEvent() { return Link().heartbeats() ? ZMQ_EVENT_HANDSHAKE_SUCCEEDED : ZMQ_EVENT_CONNECTED; }
+
+void ApplyLinkOptions(void* socket, const char* side, bool request_socket) {
+  const LinkSettings& s = Link();
+  if (!s.heartbeats()) return;
+  // A peer that sends nothing, not even the answer to a heartbeat, for the time-out is dropped by
+  // ZeroMQ; the time-to-live tells the server to drop its side after the same silence, so what a
+  // stalled relay still holds is not handed to it later. A handshake that does not complete within
+  // the time-out is given up. A connect attempt is abandoned after two reconnect intervals (one
+  // SYN retransmission) instead of the kernel's minutes of back-off, and the interval never grows.
+  const Option common[] = {
+      {ZMQ_HEARTBEAT_IVL, "ZMQ_HEARTBEAT_IVL", s.heartbeat_ms},
+      {ZMQ_HEARTBEAT_TIMEOUT, "ZMQ_HEARTBEAT_TIMEOUT", s.heartbeat_timeout_ms},
+      {ZMQ_HEARTBEAT_TTL, "ZMQ_HEARTBEAT_TTL", s.heartbeat_timeout_ms},
+      {ZMQ_HANDSHAKE_IVL, "ZMQ_HANDSHAKE_IVL", s.heartbeat_timeout_ms},
+      {ZMQ_RECONNECT_IVL, "ZMQ_RECONNECT_IVL", s.reconnect_ms},
+      {ZMQ_RECONNECT_IVL_MAX, "ZMQ_RECONNECT_IVL_MAX", s.reconnect_ms},
+      {ZMQ_CONNECT_TIMEOUT, "ZMQ_CONNECT_TIMEOUT", 2 * s.reconnect_ms},
+  };
+  // Requests are queued only for a connection whose handshake completed, and what was queued for
+  // a connection that dies is dropped with it rather than sent on the next one; the queue and the
+  // kernel's buffer have fixed sizes, so what can be accepted while a link is stalled is bounded.
+  const Option request[] = {
+      {ZMQ_IMMEDIATE, "ZMQ_IMMEDIATE", 1},
+      {ZMQ_SNDHWM, "ZMQ_SNDHWM", kSendQueueMessages},
+      {ZMQ_SNDBUF, "ZMQ_SNDBUF", kSendBufferBytes},
+  };
+  auto set = [&](const Option& o) {
+    if (zmq_setsockopt(socket, o.option, &o.value, sizeof o.value) != 0)
+      LogFormat(128, text::kLinkOptionRefused, side, o.name);
+  };
+  for (const Option& o : common) set(o);
+  if (request_socket)
+    for (const Option& o : request) set(o);
+}
+
+}  // namespace tarnel
