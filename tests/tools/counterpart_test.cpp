@@ -411,6 +411,24 @@ std::vector<std::string> Seen(const std::vector<Call>& calls) {
   return out;
 }
 
+TEST_F(Counterpart, ALogInsPasswordIsNotPrinted) {
+  rec_.ArmEvent(37);
+  rec_.Arm(596, Shape::kRecordAck, sizeof(SysLoginInfo));
+  Tool tool({});
+  Connect(tool);
+  SysLoginRequest login{};
+  login.flag_1 = 'A';
+  std::strcpy(login.text_1, "trader7");
+  std::strcpy(login.text_2, "pa55word");
+  ASSERT_EQ(ReqCV_LogSysLogin(&login, 7), 0);
+  Nth(1, 596);
+  tool.Stop();
+  const std::string out = tool.out();
+  EXPECT_EQ(out.find("pa55word"), std::string::npos) << out;
+  EXPECT_NE(out.find(":#:10000020:#:"), std::string::npos) << out;
+  EXPECT_NE(out.find(":#:***\n"), std::string::npos) << out;
+}
+
 TEST_F(Counterpart, AFrontEndBackUnderTheSameNameGetsItsRegistrationAnswer) {
   // The answer to a returning user must wait for that user's new subscription, not go out on the
   // strength of the subscription of the front end that left.

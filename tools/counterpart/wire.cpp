@@ -81,20 +81,27 @@ std::string Json(std::string_view s) {
 }
 }  // namespace
 
+namespace {
+// The log-in requests carry passwords: like the library's own lines, ours show their header only.
+bool CarriesCredentials(std::int32_t func) {
+  for (std::int32_t id : {10000003, 10000005, 10000006, 10000009, 10000020, 52000001, 53000001})
+    if (func == id) return true;
+  return false;
+}
+}  // namespace
+
 void Print(Output mode, const char* dir, const std::string& plain) {
-  switch (mode) {
-    case Output::kQuiet:
-      return;
-    case Output::kText:
-      std::printf("%s %s\n", dir[0] == 'i' ? "<-" : "->", plain.c_str());
-      return;
-    case Output::kJson: {
-      const Request r = Parse(plain);
-      std::printf("{\"dir\":\"%s\",\"user\":%s,\"func\":%d,\"kind\":%d,\"text\":%s}\n", dir,
-                  Json(r.ok ? r.user() : std::string()).c_str(), r.func, r.kind, Json(plain).c_str());
-      return;
-    }
+  if (mode == Output::kQuiet) return;
+  const Request r = Parse(plain);
+  const std::size_t body_at = plain.size() - r.body.size();
+  const bool masked = r.ok && CarriesCredentials(r.func) && body_at >= 3 && plain.compare(body_at - 3, 3, ":#:") == 0;
+  const std::string shown = masked ? plain.substr(0, body_at - 3) + ":#:***" : plain;
+  if (mode == Output::kText) {
+    std::printf("%s %s\n", dir[0] == 'i' ? "<-" : "->", shown.c_str());
+    return;
   }
+  std::printf("{\"dir\":\"%s\",\"user\":%s,\"func\":%d,\"kind\":%d,\"text\":%s}\n", dir,
+              Json(r.ok ? r.user() : std::string()).c_str(), r.func, r.kind, Json(shown).c_str());
 }
 
 void Note(Output mode, const std::string& text) {
