@@ -61,24 +61,30 @@ int LinkUpEvent() { return Link().heartbeats() ? ZMQ_EVENT_HANDSHAKE_SUCCEEDED :
 void ApplyLinkOptions(void* socket, const char* side, bool request_socket) {
   const LinkSettings& s = Link();
   if (!s.heartbeats()) return;
-  // A peer that sends nothing, not even the answer to a heartbeat, for the time-out is dropped by
-  // ZeroMQ; the time-to-live tells the server to drop its side after the same silence, so what a
-  // stalled relay still holds is not handed to it later. A handshake that does not complete within
-  // the time-out is given up. A connect attempt is abandoned after two reconnect intervals (one
-  // SYN retransmission) instead of the kernel's minutes of back-off, and the interval never grows.
+  // A handshake that does not complete within the time-out is given up. A connect attempt is
+  // abandoned after two reconnect intervals (one SYN retransmission) instead of the kernel's
+  // minutes of back-off, and the interval never grows.
   const Option common[] = {
-      {ZMQ_HEARTBEAT_IVL, "ZMQ_HEARTBEAT_IVL", s.heartbeat_ms},
-      {ZMQ_HEARTBEAT_TIMEOUT, "ZMQ_HEARTBEAT_TIMEOUT", s.heartbeat_timeout_ms},
-      {ZMQ_HEARTBEAT_TTL, "ZMQ_HEARTBEAT_TTL", s.heartbeat_timeout_ms},
       {ZMQ_HANDSHAKE_IVL, "ZMQ_HANDSHAKE_IVL", s.heartbeat_timeout_ms},
       {ZMQ_RECONNECT_IVL, "ZMQ_RECONNECT_IVL", s.reconnect_ms},
       {ZMQ_RECONNECT_IVL_MAX, "ZMQ_RECONNECT_IVL_MAX", s.reconnect_ms},
       {ZMQ_CONNECT_TIMEOUT, "ZMQ_CONNECT_TIMEOUT", 2 * s.reconnect_ms},
   };
+  // Heartbeats run on the request connection only: a server that sends nothing, not even the
+  // answer to a heartbeat, for the time-out is dropped by ZeroMQ, and the time-to-live asks the
+  // server to drop its side after the same silence. The answer socket carries no heartbeat timer:
+  // the ZeroMQ of Debian 12 aborts the process when a heartbeat falls due on a connection it had
+  // stopped reading (the receive thread a full queue behind) and that was then cut. For the same
+  // reason the request socket's inbound queue, which nothing reads and a server should never fill,
+  // has no limit, so ZeroMQ never stops reading it.
   // Requests are queued only for a connection whose handshake completed, and what was queued for
   // a connection that dies is dropped with it rather than sent on the next one; the queue and the
   // kernel's buffer have fixed sizes, so what can be accepted while a link is stalled is bounded.
   const Option request[] = {
+      {ZMQ_HEARTBEAT_IVL, "ZMQ_HEARTBEAT_IVL", s.heartbeat_ms},
+      {ZMQ_HEARTBEAT_TIMEOUT, "ZMQ_HEARTBEAT_TIMEOUT", s.heartbeat_timeout_ms},
+      {ZMQ_HEARTBEAT_TTL, "ZMQ_HEARTBEAT_TTL", s.heartbeat_timeout_ms},
+      {ZMQ_RCVHWM, "ZMQ_RCVHWM", 0},
       {ZMQ_IMMEDIATE, "ZMQ_IMMEDIATE", 1},
       {ZMQ_SNDHWM, "ZMQ_SNDHWM", kSendQueueMessages},
       {ZMQ_SNDBUF, "ZMQ_SNDBUF", kSendBufferBytes},

@@ -1,4 +1,4 @@
-// Link health settings: transport heartbeats on both sockets, a bounded connect attempt and
+// Link health settings: transport heartbeats on the request socket, a bounded connect attempt and
 // reconnect interval, and an explicit bound on the send queue. Read once at load from the
 // environment; TARNEL_HEARTBEAT_MS=0 leaves both sockets with exactly the plain option set.
 #pragma once
