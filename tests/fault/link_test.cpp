@@ -1,8 +1,8 @@
 // Link health through a fault relay: a hung server, a stalled relay, a cut connection, a host that
 // is gone and a restarted server must each be reported (slot 38), make requests fail fast (-903)
 // while they last, report nothing as connected while no messaging handshake completes, and be
-// followed by a reconnection (slot 37) within the reconnect bound, with nothing sent twice and
-// nothing stale delivered on the new connection.
+// followed by a reconnection (slot 37) within the reconnect bound, with nothing sent twice, and no
+// more accepted while the link stalled than the send queue's bound.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
