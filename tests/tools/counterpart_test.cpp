@@ -427,6 +427,8 @@ TEST_F(Counterpart, ALogInsPasswordIsNotPrinted) {
   EXPECT_EQ(out.find("pa55word"), std::string::npos) << out;
   EXPECT_NE(out.find(":#:10000020:#:"), std::string::npos) << out;
   EXPECT_NE(out.find(":#:***\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("-> u1:#:7:#:1:#:1:#:1:#:10000020:#:127.0.0.1:#::#:Y:#:"), std::string::npos)
+      << "the answer, which carries no password, is shown whole: " << out;
 }
 
 TEST_F(Counterpart, AFrontEndBackUnderTheSameNameGetsItsRegistrationAnswer) {

@@ -94,7 +94,7 @@ void Print(Output mode, const char* dir, const std::string& plain) {
   if (mode == Output::kQuiet) return;
   const Request r = Parse(plain);
   const std::size_t body_at = plain.size() - r.body.size();
-  const bool masked = r.ok && CarriesCredentials(r.func) && body_at >= 3 && plain.compare(body_at - 3, 3, ":#:") == 0;
+  const bool masked = dir[0] == 'i' && r.ok && CarriesCredentials(r.func) && body_at >= 3 && plain.compare(body_at - 3, 3, ":#:") == 0;
   const std::string shown = masked ? plain.substr(0, body_at - 3) + ":#:***" : plain;
   if (mode == Output::kText) {
     std::printf("%s %s\n", dir[0] == 'i' ? "<-" : "->", shown.c_str());
