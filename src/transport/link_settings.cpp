@@ -71,8 +71,9 @@ void ApplyLinkOptions(void* socket, const char* side, bool request_socket) {
       {ZMQ_CONNECT_TIMEOUT, "ZMQ_CONNECT_TIMEOUT", 2 * s.reconnect_ms},
   };
   // Heartbeats run on the request connection only: a server that sends nothing, not even the
-  // answer to a heartbeat, for the time-out is dropped by ZeroMQ, and the time-to-live asks the
-  // server to drop its side after the same silence. The answer socket carries no heartbeat timer:
+  // answer to a heartbeat, for the time-out is dropped by ZeroMQ. No time-to-live is sent: it
+  // would arm a timer in the server's ZeroMQ, whose 4.3 releases can then abort the server when
+  // it drops a connection it had stopped reading. The answer socket carries no heartbeat timer:
   // the ZeroMQ of Debian 12 aborts the process when a heartbeat falls due on a connection it had
   // stopped reading (the receive thread a full queue behind) and that was then cut. For the same
   // reason the request socket's inbound queue, which nothing reads and a server should never fill,
@@ -83,7 +84,6 @@ void ApplyLinkOptions(void* socket, const char* side, bool request_socket) {
   const Option request[] = {
       {ZMQ_HEARTBEAT_IVL, "ZMQ_HEARTBEAT_IVL", s.heartbeat_ms},
       {ZMQ_HEARTBEAT_TIMEOUT, "ZMQ_HEARTBEAT_TIMEOUT", s.heartbeat_timeout_ms},
-      {ZMQ_HEARTBEAT_TTL, "ZMQ_HEARTBEAT_TTL", s.heartbeat_timeout_ms},
       {ZMQ_RCVHWM, "ZMQ_RCVHWM", 0},
       {ZMQ_IMMEDIATE, "ZMQ_IMMEDIATE", 1},
       {ZMQ_SNDHWM, "ZMQ_SNDHWM", kSendQueueMessages},
