@@ -86,19 +86,43 @@ void AppendText(std::string& out, std::string_view text) {
   out.append(text.substr(0, std::min(text.find('\0'), text.size())));
 }
 
+namespace {
+char* PutSep(char* p) {
+  std::memcpy(p, kSep.data(), kSep.size());
+  return p + kSep.size();
+}
+}  // namespace
+
+char* PutText(char* p, const char* text, std::size_t width) {
+  p = PutSep(p);
+  const std::size_t n = strnlen(text, width);
+  std::memcpy(p, text, n);
+  return p + n;
+}
+
+char* PutChar(char* p, char c) {
+  p = PutSep(p);
+  if (c != '\0') *p++ = c;
+  return p;
+}
+
+char* PutCode(char* p, char c) { return std::to_chars(PutSep(p), p + 24, static_cast<signed char>(c)).ptr; }
+
+char* PutInt(char* p, std::int32_t v) { return std::to_chars(PutSep(p), p + 24, v).ptr; }
+
 void AppendChar(std::string& out, char c) {
-  out.append(kSep);
-  if (c != '\0') out.push_back(c);
+  char buf[8];
+  out.append(buf, PutChar(buf, c));
 }
 
 void AppendCode(std::string& out, char c) {
-  out.append(kSep);
-  AppendNumber(out, static_cast<signed char>(c));
+  char buf[24];
+  out.append(buf, PutCode(buf, c));
 }
 
 void AppendInt(std::string& out, std::int32_t v) {
-  out.append(kSep);
-  AppendNumber(out, v);
+  char buf[24];
+  out.append(buf, PutInt(buf, v));
 }
 
 namespace {
@@ -129,9 +153,19 @@ char* SixDecimals(char* p, double v) {
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
   if ((bits >> 63) != 0) *p++ = '-';
-  p = std::to_chars(p, p + 24, static_cast<std::uint64_t>(q / 1000000u)).ptr;
+  // Prices and quantities fit 64 bits, whose division costs a fraction of the 128-bit one's.
+  std::uint64_t whole;
+  std::uint32_t decimals;
+  if ((q >> 64) == 0) {
+    const auto q64 = static_cast<std::uint64_t>(q);
+    whole = q64 / 1000000u;
+    decimals = static_cast<std::uint32_t>(q64 % 1000000u);
+  } else {
+    whole = static_cast<std::uint64_t>(q / 1000000u);
+    decimals = static_cast<std::uint32_t>(q % 1000000u);
+  }
+  p = std::to_chars(p, p + 24, whole).ptr;
   *p++ = '.';
-  std::uint32_t decimals = static_cast<std::uint32_t>(q % 1000000u);
   for (int i = 5; i >= 0; --i) {
     p[i] = static_cast<char>('0' + decimals % 10);
     decimals /= 10;
@@ -141,12 +175,15 @@ char* SixDecimals(char* p, double v) {
 
 }  // namespace
 
+char* PutReal(char* p, double v) {
+  p = PutSep(p);
+  char* end = SixDecimals(p, v);
+  return end != nullptr ? end : std::to_chars(p, p + kNumberRoom, v, std::chars_format::fixed, 6).ptr;
+}
+
 void AppendReal(std::string& out, double v) {
-  out.append(kSep);
-  char buf[400];  // the widest double in fixed notation with six decimals fits
-  char* end = SixDecimals(buf, v);
-  if (end == nullptr) end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr;
-  out.append(buf, end);
+  char buf[kNumberRoom + 3];
+  out.append(buf, PutReal(buf, v));
 }
 
 void AppendRaw(std::string& out, std::string_view bytes) { out.append(bytes); }
