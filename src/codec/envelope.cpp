@@ -9,34 +9,35 @@
 namespace tarnel {
 namespace {
 
-void AppendNumber(std::string& out, std::int64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+char* PutNumber(char* p, std::int32_t v) { return std::to_chars(p, p + 11, v).ptr; }
+
+char* PutBytes(char* p, std::string_view s) {
+  if (!s.empty()) std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+char* PutSep(char* p) {
+  std::memcpy(p, kSep.data(), kSep.size());
+  return p + kSep.size();
 }
 
 bool AppendHeader(std::string& out, const Identity& id, std::int32_t platform, std::int32_t total,
                   std::int32_t index, std::int32_t kind, std::int32_t func_id, std::string_view tag) {
-  const std::size_t start = out.size();
-  out.append(id.user);
-  out.append(kSep);
-  AppendNumber(out, platform);
-  out.append(kSep);
-  AppendNumber(out, total);
-  out.append(kSep);
-  AppendNumber(out, index);
-  out.append(kSep);
-  AppendNumber(out, kind);
-  out.append(kSep);
-  AppendNumber(out, func_id);
-  out.append(kSep);
-  out.append(id.local_ip);
-  out.append(kSep);
-  out.append(tag.substr(0, std::min(tag.find('\0'), tag.size())));
-  if (out.size() - start > kChunkLimit) {
-    out.resize(start);
-    return false;
-  }
+  tag = tag.substr(0, std::min(tag.find('\0'), tag.size()));
+  // Seven separators and five numbers of at most 11 characters each.
+  constexpr std::size_t kFixed = 7 * kSep.size() + 5 * 11;
+  if (id.user.size() + id.local_ip.size() + tag.size() > kChunkLimit) return false;
+  char buf[kChunkLimit + kFixed];
+  char* p = PutSep(PutBytes(buf, id.user));
+  p = PutSep(PutNumber(p, platform));
+  p = PutSep(PutNumber(p, total));
+  p = PutSep(PutNumber(p, index));
+  p = PutSep(PutNumber(p, kind));
+  p = PutSep(PutNumber(p, func_id));
+  p = PutSep(PutBytes(p, id.local_ip));
+  p = PutBytes(p, tag);
+  if (static_cast<std::size_t>(p - buf) > kChunkLimit) return false;
+  out.append(buf, p);
   return true;
 }
 
@@ -86,12 +87,6 @@ void AppendText(std::string& out, std::string_view text) {
   out.append(text.substr(0, std::min(text.find('\0'), text.size())));
 }
 
-namespace {
-char* PutSep(char* p) {
-  std::memcpy(p, kSep.data(), kSep.size());
-  return p + kSep.size();
-}
-}  // namespace
 
 char* PutText(char* p, const char* text, std::size_t width) {
   p = PutSep(p);
