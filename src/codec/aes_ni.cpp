@@ -39,16 +39,6 @@ TARNEL_AES_TARGET void Expand(const std::uint8_t key[16], std::uint8_t (*rounds)
   for (int i = 0; i < 11; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(rounds[i]), k[i]);
 }
 
-// The equivalent inverse cipher's rounds: the encryption rounds backwards, the inner ones through
-// InvMixColumns.
-TARNEL_AES_TARGET void Invert(const std::uint8_t (*rounds)[16], std::uint8_t (*inverse)[16]) {
-  for (int i = 0; i < 11; ++i) {
-    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(rounds[10 - i]));
-    if (i != 0 && i != 10) k = _mm_aesimc_si128(k);
-    _mm_store_si128(reinterpret_cast<__m128i*>(inverse[i]), k);
-  }
-}
-
 struct Schedule {
   __m128i k[11];
 };
@@ -102,37 +92,6 @@ TARNEL_AES_TARGET void Chains(const Schedule& sa, const std::uint8_t iv_a[16], s
   }
 }
 
-TARNEL_AES_TARGET void Unchain(const Schedule& s, const std::uint8_t iv[16], std::uint8_t* p, std::size_t n) {
-  __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iv));
-  std::size_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    auto* q = reinterpret_cast<__m128i*>(p + i);
-    const __m128i c0 = _mm_loadu_si128(q), c1 = _mm_loadu_si128(q + 1), c2 = _mm_loadu_si128(q + 2),
-                  c3 = _mm_loadu_si128(q + 3);
-    __m128i x0 = _mm_xor_si128(c0, s.k[0]), x1 = _mm_xor_si128(c1, s.k[0]), x2 = _mm_xor_si128(c2, s.k[0]),
-            x3 = _mm_xor_si128(c3, s.k[0]);
-    for (int r = 1; r < 10; ++r) {
-      x0 = _mm_aesdec_si128(x0, s.k[r]);
-      x1 = _mm_aesdec_si128(x1, s.k[r]);
-      x2 = _mm_aesdec_si128(x2, s.k[r]);
-      x3 = _mm_aesdec_si128(x3, s.k[r]);
-    }
-    _mm_storeu_si128(q, _mm_xor_si128(_mm_aesdeclast_si128(x0, s.k[10]), prev));
-    _mm_storeu_si128(q + 1, _mm_xor_si128(_mm_aesdeclast_si128(x1, s.k[10]), c0));
-    _mm_storeu_si128(q + 2, _mm_xor_si128(_mm_aesdeclast_si128(x2, s.k[10]), c1));
-    _mm_storeu_si128(q + 3, _mm_xor_si128(_mm_aesdeclast_si128(x3, s.k[10]), c2));
-    prev = c3;
-  }
-  for (; i < n; i += 16) {
-    auto* q = reinterpret_cast<__m128i*>(p + i);
-    const __m128i c = _mm_loadu_si128(q);
-    __m128i x = _mm_xor_si128(c, s.k[0]);
-    for (int r = 1; r < 10; ++r) x = _mm_aesdec_si128(x, s.k[r]);
-    _mm_storeu_si128(q, _mm_xor_si128(_mm_aesdeclast_si128(x, s.k[10]), prev));
-    prev = c;
-  }
-}
-
 bool HasAes() {
   static const bool has = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
   return has;
@@ -144,14 +103,7 @@ std::unique_ptr<AesNi> AesNi::Make(const std::uint8_t key[16]) {
   if (!HasAes()) return nullptr;
   std::unique_ptr<AesNi> k(new AesNi);
   Expand(key, k->rounds_);
-  Invert(k->rounds_, k->inverse_);
   return k;
-}
-
-void AesNi::DecryptCbc(const std::uint8_t iv[16], std::uint8_t* data, std::size_t n) const {
-  Schedule s;
-  Load(inverse_, s);
-  Unchain(s, iv, data, n);
 }
 
 void AesNi::EncryptCbc(const std::uint8_t iv[16], std::uint8_t* data, std::size_t n) const {
@@ -172,7 +124,6 @@ void AesNi::EncryptCbc2(const AesNi& ka, const std::uint8_t iv_a[16], std::uint8
 
 std::unique_ptr<AesNi> AesNi::Make(const std::uint8_t*) { return nullptr; }
 void AesNi::EncryptCbc(const std::uint8_t*, std::uint8_t*, std::size_t) const {}
-void AesNi::DecryptCbc(const std::uint8_t*, std::uint8_t*, std::size_t) const {}
 void AesNi::EncryptCbc2(const AesNi&, const std::uint8_t*, std::uint8_t*, std::size_t, const AesNi&,
                         const std::uint8_t*, std::uint8_t*, std::size_t) {}
 
