@@ -9,34 +9,35 @@
 namespace tarnel {
 namespace {
 
-void AppendNumber(std::string& out, std::int64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+char* PutNumber(char* p, std::int32_t v) { return std::to_chars(p, p + 11, v).ptr; }
+
+char* PutBytes(char* p, std::string_view s) {
+  if (!s.empty()) std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+char* PutSep(char* p) {
+  std::memcpy(p, kSep.data(), kSep.size());
+  return p + kSep.size();
 }
 
 bool AppendHeader(std::string& out, const Identity& id, std::int32_t platform, std::int32_t total,
                   std::int32_t index, std::int32_t kind, std::int32_t func_id, std::string_view tag) {
-  const std::size_t start = out.size();
-  out.append(id.user);
-  out.append(kSep);
-  AppendNumber(out, platform);
-  out.append(kSep);
-  AppendNumber(out, total);
-  out.append(kSep);
-  AppendNumber(out, index);
-  out.append(kSep);
-  AppendNumber(out, kind);
-  out.append(kSep);
-  AppendNumber(out, func_id);
-  out.append(kSep);
-  out.append(id.local_ip);
-  out.append(kSep);
-  out.append(tag.substr(0, std::min(tag.find('\0'), tag.size())));
-  if (out.size() - start > kChunkLimit) {
-    out.resize(start);
-    return false;
-  }
+  tag = tag.substr(0, std::min(tag.find('\0'), tag.size()));
+  // Seven separators and five numbers of at most 11 characters each.
+  constexpr std::size_t kFixed = 7 * kSep.size() + 5 * 11;
+  if (id.user.size() + id.local_ip.size() + tag.size() > kChunkLimit) return false;
+  char buf[kChunkLimit + kFixed];
+  char* p = PutSep(PutBytes(buf, id.user));
+  p = PutSep(PutNumber(p, platform));
+  p = PutSep(PutNumber(p, total));
+  p = PutSep(PutNumber(p, index));
+  p = PutSep(PutNumber(p, kind));
+  p = PutSep(PutNumber(p, func_id));
+  p = PutSep(PutBytes(p, id.local_ip));
+  p = PutBytes(p, tag);
+  if (static_cast<std::size_t>(p - buf) > kChunkLimit) return false;
+  out.append(buf, p);
   return true;
 }
 
@@ -86,19 +87,37 @@ void AppendText(std::string& out, std::string_view text) {
   out.append(text.substr(0, std::min(text.find('\0'), text.size())));
 }
 
+
+char* PutText(char* p, const char* text, std::size_t width) {
+  p = PutSep(p);
+  const std::size_t n = strnlen(text, width);
+  std::memcpy(p, text, n);
+  return p + n;
+}
+
+char* PutChar(char* p, char c) {
+  p = PutSep(p);
+  if (c != '\0') *p++ = c;
+  return p;
+}
+
+char* PutCode(char* p, char c) { return std::to_chars(PutSep(p), p + 24, static_cast<signed char>(c)).ptr; }
+
+char* PutInt(char* p, std::int32_t v) { return std::to_chars(PutSep(p), p + 24, v).ptr; }
+
 void AppendChar(std::string& out, char c) {
-  out.append(kSep);
-  if (c != '\0') out.push_back(c);
+  char buf[8];
+  out.append(buf, PutChar(buf, c));
 }
 
 void AppendCode(std::string& out, char c) {
-  out.append(kSep);
-  AppendNumber(out, static_cast<signed char>(c));
+  char buf[24];
+  out.append(buf, PutCode(buf, c));
 }
 
 void AppendInt(std::string& out, std::int32_t v) {
-  out.append(kSep);
-  AppendNumber(out, v);
+  char buf[24];
+  out.append(buf, PutInt(buf, v));
 }
 
 namespace {
@@ -129,9 +148,19 @@ char* SixDecimals(char* p, double v) {
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
   if ((bits >> 63) != 0) *p++ = '-';
-  p = std::to_chars(p, p + 24, static_cast<std::uint64_t>(q / 1000000u)).ptr;
+  // Prices and quantities fit 64 bits, whose division costs a fraction of the 128-bit one's.
+  std::uint64_t whole;
+  std::uint32_t decimals;
+  if ((q >> 64) == 0) {
+    const auto q64 = static_cast<std::uint64_t>(q);
+    whole = q64 / 1000000u;
+    decimals = static_cast<std::uint32_t>(q64 % 1000000u);
+  } else {
+    whole = static_cast<std::uint64_t>(q / 1000000u);
+    decimals = static_cast<std::uint32_t>(q % 1000000u);
+  }
+  p = std::to_chars(p, p + 24, whole).ptr;
   *p++ = '.';
-  std::uint32_t decimals = static_cast<std::uint32_t>(q % 1000000u);
   for (int i = 5; i >= 0; --i) {
     p[i] = static_cast<char>('0' + decimals % 10);
     decimals /= 10;
@@ -141,12 +170,15 @@ char* SixDecimals(char* p, double v) {
 
 }  // namespace
 
+char* PutReal(char* p, double v) {
+  p = PutSep(p);
+  char* end = SixDecimals(p, v);
+  return end != nullptr ? end : std::to_chars(p, p + kNumberRoom, v, std::chars_format::fixed, 6).ptr;
+}
+
 void AppendReal(std::string& out, double v) {
-  out.append(kSep);
-  char buf[400];  // the widest double in fixed notation with six decimals fits
-  char* end = SixDecimals(buf, v);
-  if (end == nullptr) end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6).ptr;
-  out.append(buf, end);
+  char buf[kNumberRoom + 3];
+  out.append(buf, PutReal(buf, v));
 }
 
 void AppendRaw(std::string& out, std::string_view bytes) { out.append(bytes); }

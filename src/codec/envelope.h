@@ -43,6 +43,15 @@ void AppendInt(std::string& out, std::int32_t v);
 void AppendReal(std::string& out, double v);  // fixed notation, six decimals
 void AppendRaw(std::string& out, std::string_view bytes);
 
+// The same writers over a raw buffer, returning the end of what they wrote: a text takes at most
+// its width and a number at most kNumberRoom bytes beside the separator.
+inline constexpr std::size_t kNumberRoom = 400;  // the widest double in fixed notation, six decimals
+char* PutText(char* p, const char* text, std::size_t width);
+char* PutChar(char* p, char c);
+char* PutCode(char* p, char c);
+char* PutInt(char* p, std::int32_t v);
+char* PutReal(char* p, double v);
+
 // The parsed header of a received message. Texts point into the received buffer.
 struct ResponseHeader {
   std::string_view user, platform, total, index, kind, func_id, local_ip, tag;

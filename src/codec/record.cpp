@@ -10,39 +10,53 @@ bool AppendRecord(std::string& out, const void* record, std::span<const Member> 
   const auto* base = static_cast<const unsigned char*>(record);
   const std::size_t start = out.size();
   std::size_t chunk = start;
+  // Fields are written into a stack buffer that goes to out in a few large appends.
+  char buf[4096];
+  char* p = buf;
+  const auto flush = [&] {
+    out.append(buf, p);
+    p = buf;
+  };
   for (const Member& m : members) {
-    const unsigned char* p = base + m.offset;
+    const unsigned char* at = base + m.offset;
+    const std::size_t room = kSep.size() + (m.kind == MemberKind::kText ? m.width : kNumberRoom);
+    if (room > static_cast<std::size_t>(buf + sizeof buf - p)) flush();
     switch (m.kind) {
       case MemberKind::kText:
-        AppendText(out, reinterpret_cast<const char*>(p), m.width);
+        if (room > sizeof buf)
+          AppendText(out, reinterpret_cast<const char*>(at), m.width);
+        else
+          p = PutText(p, reinterpret_cast<const char*>(at), m.width);
         break;
       case MemberKind::kChar:
-        AppendChar(out, static_cast<char>(*p));
+        p = PutChar(p, static_cast<char>(*at));
         break;
       case MemberKind::kCode:
-        AppendCode(out, static_cast<char>(*p));
+        p = PutCode(p, static_cast<char>(*at));
         break;
       case MemberKind::kInt: {
         std::int32_t v;
-        std::memcpy(&v, p, sizeof v);
-        AppendInt(out, v);
+        std::memcpy(&v, at, sizeof v);
+        p = PutInt(p, v);
         break;
       }
       case MemberKind::kReal: {
         double v;
-        std::memcpy(&v, p, sizeof v);
-        AppendReal(out, v);
+        std::memcpy(&v, at, sizeof v);
+        p = PutReal(p, v);
         break;
       }
       case MemberKind::kChunk:
+        flush();
         chunk = out.size();
         continue;
     }
-    if (out.size() - chunk > kChunkLimit) {
+    if (out.size() + static_cast<std::size_t>(p - buf) - chunk > kChunkLimit) {
       out.resize(start);
       return false;
     }
   }
+  flush();
   return true;
 }
 

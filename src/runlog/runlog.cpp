@@ -71,16 +71,23 @@ struct Writer {
   Writer& operator=(const Writer&) = delete;
 };
 
-// Encrypts and writes one finished plaintext line.
-void Emit(std::string_view plain) {
+std::string& CipherBuffer() { return platform::ThreadBuffer(platform::Buffer::kLogCipher); }
+
+// Writes a finished plaintext line whose encryption is in the thread's cipher buffer.
+void EmitEncrypted(std::string_view plain) {
   if (LogObserver obs = g_observer.load(std::memory_order_acquire)) obs(plain, g_observer_context.load());
   const Writer writer;
   RotatingFile* file = g_file.load();
   if (file == nullptr) return;
-  std::string& line = platform::ThreadBuffer(platform::Buffer::kLogCipher);
-  EncryptTo(LogCipher(), plain, line);
+  std::string& line = CipherBuffer();
   line.append("\r\n", 2);
   file->Write(line.data(), line.size());
+}
+
+// Encrypts and writes one finished plaintext line.
+void Emit(std::string_view plain) {
+  EncryptTo(LogCipher(), plain, CipherBuffer());
+  EmitEncrypted(plain);
 }
 
 }  // namespace
@@ -163,8 +170,10 @@ std::string_view StampOf(std::time_t now) {
 
 }  // namespace
 
-void WriteLogLine(std::string_view text, std::uint32_t category, std::uint32_t number) {
-  if (g_state.load(std::memory_order_acquire) != kRunLogOpen) return;
+namespace {
+
+// The timestamped plaintext of a line, in the thread's line buffer.
+std::string_view ComposeLine(std::string_view text, std::uint32_t category, std::uint32_t number) {
   const std::string_view stamp = StampOf(std::time(nullptr));
   const std::string_view name = category < 10 ? text::kCategories[category] : text::kCategoryDefault;
   const std::string_view body = text.substr(0, std::min(text.find('\0'), text.size()));
@@ -184,8 +193,24 @@ void WriteLogLine(std::string_view text, std::uint32_t category, std::uint32_t n
   }
   line.push_back(']');
   line.append(body);
-  Emit(line);
+  return line;
 }
+
+}  // namespace
+
+void WriteLogLine(std::string_view text, std::uint32_t category, std::uint32_t number) {
+  if (g_state.load(std::memory_order_acquire) != kRunLogOpen) return;
+  Emit(ComposeLine(text, category, number));
+}
+
+std::string_view PrepareLogText(std::string_view text) {
+  if (g_state.load(std::memory_order_acquire) != kRunLogOpen) return {};
+  return ComposeLine(text, 0, 0);
+}
+
+std::string& PreparedCipherBuffer() { return CipherBuffer(); }
+
+void WritePrepared(std::string_view plain) { EmitEncrypted(plain); }
 
 void WriteLogLine(const char* text, std::uint32_t category, std::uint32_t number) {
   if (text != nullptr) WriteLogLine(std::string_view(text), category, number);

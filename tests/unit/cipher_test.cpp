@@ -150,6 +150,24 @@ TEST(TextCipher, AgreesWithOpensslOnRandomTexts) {
   }
 }
 
+TEST(TextCipher, TwoTextsAtOnceAgreeWithOpenssl) {
+  if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl command line";
+  // Either chain may be the longer one, by a block or by many; equal lengths; an empty text; and a
+  // text too long for the stack.
+  const std::pair<std::size_t, std::size_t> lengths[] = {{255, 290}, {290, 255}, {16, 16}, {0, 47},
+                                                         {100, 0},   {1, 300},   {5000, 40}};
+  std::mt19937 rng(20261213);
+  for (const auto& [la, lb] : lengths) {
+    std::string a, b;
+    for (std::size_t k = 0; k < la; ++k) a.push_back(static_cast<char>(1 + rng() % 255));
+    for (std::size_t k = 0; k < lb; ++k) b.push_back(static_cast<char>(1 + rng() % 255));
+    std::string out_a = "old", out_b = "old";
+    EncryptBothTo(TransportCipher(), a, out_a, LogCipher(), b, out_b);
+    EXPECT_EQ(out_a, OpensslEncrypt(a, kTransportKey, kTransportIv).value_or("?")) << la << " beside " << lb;
+    EXPECT_EQ(out_b, OpensslEncrypt(b, kLogKey, kLogIv).value_or("?")) << lb << " beside " << la;
+  }
+}
+
 TEST(TextCipher, PaddingFillsTheLastBlockOrAddsOne) {
   const std::string fifteen = "abcdefghijklmno";
   const std::string sixteen = "abcdefghijklmnop";
