@@ -212,6 +212,11 @@ void LinkHealth::Run(const Scenario& sc) {
     full += r == -101;
     ASSERT_TRUE(r == 0 || r == -101 || r == -903) << r;
     if (full != 0 || r == -903) std::this_thread::sleep_for(1ms);
+    // Where the stalled side resumes and reads what it held, it must not meet a full queue of
+    // ours at once: ZeroMQ 4.3.4 can abort a server that stopped reading a connection on a full
+    // queue, had it cut, and then finds one of our heartbeats behind it. Paced, fewer requests
+    // than its queue holds accumulate before the stall is noticed.
+    else if (sc.stale_may_arrive) std::this_thread::sleep_for(2ms);
   }
   const long long notice_ms = MsSince(t0);
   if (sc.fault != Fault::kStopProcess) {  // the stopped server's own buffers are not ours to size

@@ -86,11 +86,6 @@ void Counterpart::Bind() {
   const int linger = 0;
   router_ = zmq_socket(ctx_, ZMQ_ROUTER);
   zmq_setsockopt(router_, ZMQ_LINGER, &linger, sizeof linger);
-  // ZeroMQ 4.3.4 can abort a process whose reading it stopped on a full queue when the connection
-  // is then cut and a heartbeat of the peer is still to be answered; an unbounded queue is never
-  // full, so the fixture never stops reading.
-  const int unbounded = 0;
-  zmq_setsockopt(router_, ZMQ_RCVHWM, &unbounded, sizeof unbounded);
   request_port_ = BindEphemeral(router_, request_port_);
   if (serve_publisher_) {
     xpub_ = zmq_socket(ctx_, ZMQ_XPUB);

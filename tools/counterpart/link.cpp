@@ -29,10 +29,6 @@ void Link::Open() {
   pub_ = zmq_socket(ctx_, ZMQ_XPUB);
   const int linger = 0;
   zmq_setsockopt(router_, ZMQ_LINGER, &linger, sizeof linger);
-  // ZeroMQ 4.3.4 aborts a process whose reading it stopped on a full queue when the connection is
-  // then cut and a front end's heartbeat waits behind it; an unbounded queue is never full.
-  const int unbounded = 0;
-  zmq_setsockopt(router_, ZMQ_RCVHWM, &unbounded, sizeof unbounded);
   zmq_setsockopt(pub_, ZMQ_LINGER, &linger, sizeof linger);
   Bind(router_, request_port_);
   Bind(pub_, publish_port_);
