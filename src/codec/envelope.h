@@ -26,6 +26,18 @@ inline constexpr std::int32_t kKindAccount = 9;
 inline constexpr std::int32_t kKindDeep = 11;
 inline constexpr std::int32_t kKindGateway = 12;
 
+// The requests that carry log-in data: whoever prints or logs one shows its header and "***"
+// in place of the body.
+constexpr bool CarriesCredentials(std::int32_t func_id) {
+  switch (func_id) {
+    case 10000003: case 10000005: case 10000006: case 10000009: case 10000020:  // system log-ins
+    case 52000001: case 53000001:                                                // counter log-ins
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Append the eight header fields to out. They return false, leaving out unchanged, when the header
 // would pass kChunkLimit bytes.
 bool BuildHeader(std::string& out, const Identity& id, std::int32_t platform, std::int32_t func_id,

@@ -15,13 +15,12 @@ namespace tarnel::gateway {
 
 enum class Reply : std::uint8_t {
   kAck,    // echo rule: field 2 is the message text on success and failure alike
-  kLogin,  // as kAck; the request carries log-in data, so the send line hides its body
   kList,   // one call per entry, the entry being body field 2 whole
 };
 
 // Header of the export's kind, one separator, the body as given. A null tag or body, or a body
 // that would pass the chunk limit, is refused.
-int SendPassThrough(const Export& e, const char* tag, const char* body, std::int32_t platform, Reply reply);
+int SendPassThrough(const Export& e, const char* tag, const char* body, std::int32_t platform);
 
 // Answers are served only under the kind the request went out with.
 constexpr Handler Answer(std::int32_t kind, std::int32_t func_id, std::uint16_t slot, Reply reply) {
@@ -45,8 +44,7 @@ constexpr Handler Push(std::int32_t func_id, std::uint16_t slot) {
 
 #define TARNEL_GATEWAY_EXPORT(name, kind, id, slot, reply)                                              \
   int32_t name(const char* tag, const char* body, int32_t platform) {                                   \
-    return ::tarnel::gateway::SendPassThrough({#name, id, ::tarnel::kind}, tag, body, platform,          \
-                                              ::tarnel::gateway::Reply::reply);                          \
+    return ::tarnel::gateway::SendPassThrough({#name, id, ::tarnel::kind}, tag, body, platform);        \
   }
 
 // A whole family from its table: the answer handlers (plus any pushes given after the table),

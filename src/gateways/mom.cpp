@@ -4,7 +4,7 @@
 #include "gateways/gateway.h"
 
 #define TARNEL_MOM_TRADING(X)                                               \
-  X(ReqCV_MOM_TradeLoginEx, kKindGateway, 52000001, 608, kLogin)            \
+  X(ReqCV_MOM_TradeLoginEx, kKindGateway, 52000001, 608, kAck)              \
   X(ReqCV_MOM_QueryCusNodeinfo, kKindGateway, 52000002, 609, kList)         \
   X(ReqCV_MOM_QueryAccInfoEx, kKindGateway, 52000003, 610, kList)           \
   X(ReqCV_MOM_QueryPositionsEx, kKindGateway, 52000004, 611, kList)         \

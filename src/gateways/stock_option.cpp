@@ -5,7 +5,7 @@
 #include "gateways/gateway.h"
 
 #define TARNEL_STOCK_OPTIONS(X)                                                              \
-  X(ReqCV_SOPITPDK_TradeLoginEx, kKindGateway, 53000001, 661, kLogin)                        \
+  X(ReqCV_SOPITPDK_TradeLoginEx, kKindGateway, 53000001, 661, kAck)                          \
   X(ReqCV_SOPITPDK_TradeLogout, kKindGateway, 53000002, 662, kAck)                           \
   X(ReqCV_SOPITPDK_OrderEntrust_SO_KPJY_ASYNCEx, kKindGateway, 53000003, 663, kAck)          \
   X(ReqCV_SOPITPDK_OrderWithdraw_SO_KPJY_ASYNCEx, kKindGateway, 53000004, 664, kAck)         \

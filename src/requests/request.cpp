@@ -37,18 +37,21 @@ Message::Message() {
 bool Message::Common(std::int32_t platform, std::int32_t func_id, std::string_view tag, std::int32_t total,
                      std::int32_t index) {
   const bool ok = BuildHeader(*text_, CurrentIdentity(), platform, func_id, tag, total, index);
+  func_id_ = func_id;
   MarkHeaderEnd();
   return ok;
 }
 
 bool Message::Gateway(std::int32_t kind, std::int32_t platform, std::int32_t func_id, std::string_view tag) {
   const bool ok = BuildGatewayHeader(*text_, CurrentIdentity(), kind, platform, func_id, tag);
+  func_id_ = func_id;
   MarkHeaderEnd();
   return ok;
 }
 
 bool Message::Account(std::int32_t platform, std::int32_t func_id) {
   const bool ok = BuildAccountHeader(*text_, CurrentIdentity(), platform, func_id);
+  func_id_ = func_id;
   MarkHeaderEnd();
   return ok;
 }

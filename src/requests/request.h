@@ -47,9 +47,8 @@ class Message {
   // The header of an export's single-message requests: common, or the gateway header of its kind.
   bool Header(const Export& e, std::int32_t platform, std::string_view tag);
   bool Record(const void* record, std::span<const Member> members) { return AppendRecord(*text_, record, members); }
-  int Send() { return Submit(*text_); }
-  // Sends with everything after the header hidden in the stdout and run-log lines.
-  int SendMasked() { return Submit(*text_, header_end_); }
+  // A request that carries log-in data shows only its header in the stdout and run-log lines.
+  int Send() { return Submit(*text_, CarriesCredentials(func_id_) ? header_end_ : std::string_view::npos); }
   void MarkHeaderEnd() { header_end_ = text_->size(); }
   // The body written so far fits one chunk.
   bool BodyFits() const { return text_->size() - header_end_ <= kChunkLimit; }
@@ -57,6 +56,7 @@ class Message {
  private:
   std::string* text_;
   std::size_t header_end_ = 0;
+  std::int32_t func_id_ = 0;
 };
 
 // ---- Common recipes (total 1, index 1, the export's kind) ------------------------------------

@@ -30,12 +30,12 @@ constexpr Member kFutureAccountHead[] = {
 constexpr Member kFutureAccountTail[] = {TARNEL_TEXT(FutureAccount, text_4), TARNEL_TEXT(FutureAccount, text_5)};
 constexpr Member kFutureExtraWire[] = {TARNEL_TEXT(FutureAccountExtra, text_1), TARNEL_TEXT(FutureAccountExtra, text_2)};
 
-// Log-in requests carry credentials: the send path shows only their header.
+// Log-in requests carry credentials: Send shows only their header.
 int SendLogin(const Export& e, const void* record, std::span<const Member> members, std::int32_t platform) {
   if (record == nullptr) return Refuse(e.name);
   Message m;
   if (!m.Common(platform, e.func_id, "") || !m.Record(record, members)) return Refuse(e.name);
-  return m.SendMasked();
+  return m.Send();
 }
 
 int SendTradeLogin(const Export& e, const char* tag, const TradeAccount* account, const char* extra, char flag,
@@ -46,7 +46,7 @@ int SendTradeLogin(const Export& e, const char* tag, const TradeAccount* account
   AppendText(m.text(), std::string_view(extra));
   AppendChar(m.text(), flag);
   if (!m.BodyFits()) return Refuse(e.name);
-  return m.SendMasked();
+  return m.Send();
 }
 
 // ---- Answer records ------------------------------------------------------------------------
@@ -601,7 +601,7 @@ int32_t ReqCV_LoginFuture(const char* tag, const FutureAccount* account, const F
   if (!m.Record(account2, kFutureExtraWire) || !m.Record(account, kFutureAccountTail)) return Refuse(e.name);
   AppendChar(m.text(), flag);
   if (!m.BodyFits()) return Refuse(e.name);
-  return m.SendMasked();
+  return m.Send();
 }
 
 int32_t ReqCV_LogSysLogin(const SysLoginRequest* request, int32_t platform) {

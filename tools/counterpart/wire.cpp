@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "codec/envelope.h"
+
 namespace counterpart {
 
 Request Parse(const std::string& plain) {
@@ -81,20 +83,13 @@ std::string Json(std::string_view s) {
 }
 }  // namespace
 
-namespace {
-// The log-in requests carry passwords: like the library's own lines, ours show their header only.
-bool CarriesCredentials(std::int32_t func) {
-  for (std::int32_t id : {10000003, 10000005, 10000006, 10000009, 10000020, 52000001, 53000001})
-    if (func == id) return true;
-  return false;
-}
-}  // namespace
-
 void Print(Output mode, const char* dir, const std::string& plain) {
   if (mode == Output::kQuiet) return;
   const Request r = Parse(plain);
   const std::size_t body_at = plain.size() - r.body.size();
-  const bool masked = dir[0] == 'i' && r.ok && CarriesCredentials(r.func) && body_at >= 3 && plain.compare(body_at - 3, 3, ":#:") == 0;
+  // Log-in requests carry passwords: like the library's own lines, ours show their header only.
+  const bool masked = dir[0] == 'i' && r.ok && tarnel::CarriesCredentials(r.func) && body_at >= 3 &&
+                      plain.compare(body_at - 3, 3, ":#:") == 0;
   const std::string shown = masked ? plain.substr(0, body_at - 3) + ":#:***" : plain;
   if (mode == Output::kText) {
     std::printf("%s %s\n", dir[0] == 'i' ? "<-" : "->", shown.c_str());
