@@ -86,7 +86,7 @@ T Plain() {
   } else {
     static_assert(std::is_pointer_v<T>, "an argument type the reference does not know");
     using Rec = std::remove_cv_t<std::remove_pointer_t<T>>;
-    static unsigned char block[2 * sizeof(Rec)];
+    alignas(Rec) static unsigned char block[2 * sizeof(Rec)];
     for (std::size_t i = 0; i < sizeof block; ++i) block[i] = i % 2 == 0 ? '1' : 0;
     return reinterpret_cast<T>(block);
   }
