@@ -12,7 +12,7 @@ import shutil
 import sys
 import sysconfig
 
-from setuptools import setup
+from setuptools import Distribution, setup
 from setuptools.command.build_py import build_py
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -54,14 +54,16 @@ class BuildWithDecls(build_py):
             shutil.copyfile(bundle, os.path.join(target, os.path.basename(bundle)))
 
 
+class BinaryWhenBundled(Distribution):
+    """With a library inside, the package is no longer pure Python: it installs as platform code."""
+
+    def has_ext_modules(self):
+        return bool(bundled_library())
+
+
 class WheelTaggedByBundle(bdist_wheel):
     """A plain wheel is pure Python ("any"); one that carries a library is for that library's
     platform only, and its name says which."""
-
-    def finalize_options(self):
-        super().finalize_options()
-        if bundled_library():
-            self.root_is_pure = False
 
     def get_tag(self):
         bundle = bundled_library()
@@ -76,4 +78,4 @@ class WheelTaggedByBundle(bdist_wheel):
 
 VERSION = gen_decls.project_version()
 
-setup(version=VERSION, cmdclass={"build_py": BuildWithDecls, "bdist_wheel": WheelTaggedByBundle})
+setup(version=VERSION, distclass=BinaryWhenBundled, cmdclass={"build_py": BuildWithDecls, "bdist_wheel": WheelTaggedByBundle})

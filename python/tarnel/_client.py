@@ -1,6 +1,7 @@
 """The client: start and stop, every request under its own name, the handler's callbacks."""
 import atexit
 import inspect
+import os
 import sys
 import threading
 import traceback
@@ -166,13 +167,22 @@ class _Link:
 _LINK_SLOTS = {"OnRtnConnected": True, "OnRtnDisconnected": False}
 
 
+def _caller_level():
+    """The stacklevel of the first frame outside this package (a subclass's __init__ adds frames)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    frame, level = sys._getframe(1), 1
+    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == here:
+        frame, level = frame.f_back, level + 1
+    return level
+
+
 def _warn_unknown_methods(handler):
     if handler is None:
         return
     for name in dir(handler):
         if name.startswith(("OnRsp", "OnRtn")) and name not in SLOT_NAMES:
             warnings.warn("%s.%s is not a callback slot: it is never called (a misspelt slot name?)" % (
-                type(handler).__name__, name), stacklevel=3)
+                type(handler).__name__, name), stacklevel=_caller_level())
 
 
 class Client:
