@@ -109,11 +109,14 @@ def _request_method(name, params):
     """The class's method of one export: the header's parameter names and a docstring; the first call
     on a client binds the fast form to that client's library and keeps it on the instance."""
     def request(self, *args, **kwargs):
-        try:
-            bound = _bound_request(self._lib, name)
-        except AttributeError:
-            raise AttributeError("the library has no export %s" % name) from None
-        self.__dict__[name] = bound
+        # Reached again only through a method object taken before the first call.
+        bound = self.__dict__.get(name)
+        if bound is None:
+            try:
+                bound = _bound_request(self._lib, name)
+            except AttributeError:
+                raise AttributeError("the library has no export %s" % name) from None
+            self.__dict__[name] = bound
         return bound(*args, **kwargs)
 
     request.__name__ = request.__qualname__ = name
