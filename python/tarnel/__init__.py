@@ -18,7 +18,7 @@ of their own types (tarnel.S13TwapOrderRecord(text_1="k1")) or dicts; return cod
 """
 from ._version import __version__
 from ._native import LibraryNotFound, SYSTEM_NAME, exported_names, ffi, load, slot_fields
-from ._values import ENCODING, Record, layout as _layout, record
+from ._values import ENCODING, Record, record, record_class as _record_class
 from ._codes import describe
 from ._handler import Handler
 from ._client import Client
@@ -34,7 +34,7 @@ _RECORD_NAMES = frozenset(_header.records(_native.DECLS))
 def __getattr__(name):
     """The record types by name: tarnel.S13TwapOrderRecord."""
     if name in _RECORD_NAMES:
-        return _layout(name).cls
+        return _record_class(name)
     raise AttributeError("module 'tarnel' has no attribute %r" % name)
 
 

@@ -5,13 +5,12 @@ import os
 import sys
 import threading
 import traceback
-import typing
 import warnings
 
 from . import _header, _native
-from ._handler import Handler, SLOT_NAMES, is_default
+from ._handler import SLOT_NAMES, is_default
 from ._native import ffi
-from ._values import argument_converter, callback_converter, char_to_c, int_to_c, layout, rows_to_c, text_to_c
+from ._values import annotation, argument_converter, callback_converter, char_to_c, int_to_c, layout, rows_to_c, text_to_c
 
 # The library has one instance per process. _lock serialises starting and stopping it from the
 # caller's threads; a callback never waits for it (see stop). _running is the client whose table the
@@ -38,26 +37,10 @@ def _stop_at_exit():
 
 # ---- requests ----------------------------------------------------------------------------------------
 
-def _annotation_namespace():
-    names = {n: getattr(typing, n) for n in ("Any", "Mapping", "Optional", "Sequence", "Union")}
-    names.update((n, layout(n).cls) for n in _header.records(_native.DECLS))
-    return names
-
-
-_NAMESPACE = None
-
-
-def _annotation(text):
-    global _NAMESPACE
-    if _NAMESPACE is None:
-        _NAMESPACE = _annotation_namespace()
-    return eval(text, _NAMESPACE)  # noqa: S307 - texts made by _header from the C types, never input
-
-
 def _signature(params, annotate, returns):
     kinds = inspect.Parameter.POSITIONAL_OR_KEYWORD
     out = [inspect.Parameter("self", kinds)]
-    out += [inspect.Parameter(p, kinds, annotation=_annotation(annotate(i))) for i, (_, p) in enumerate(params)]
+    out += [inspect.Parameter(p, kinds, annotation=annotation(annotate(i))) for i, (_, p) in enumerate(params)]
     return inspect.Signature(out, return_annotation=returns)
 
 
@@ -116,6 +99,10 @@ def _request_method(name, params):
                 bound = _bound_request(self._lib, name)
             except AttributeError:
                 raise AttributeError("the library has no export %s" % name) from None
+            # The instance's own attribute from now on: it describes itself as the method does.
+            bound.__name__, bound.__doc__ = name, request.__doc__
+            bound.__signature__ = request.__signature__.replace(
+                parameters=list(request.__signature__.parameters.values())[1:])
             self.__dict__[name] = bound
         return bound(*args, **kwargs)
 

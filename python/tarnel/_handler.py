@@ -1,22 +1,10 @@
 """tarnel.Handler: one no-op method per callback slot, named and typed from the header."""
 import inspect
-import typing
 
 from . import _header, _native
-from ._values import layout
+from ._values import annotation
 
 SLOT_NAMES = frozenset(name for name, _ in _native.SLOT_PARAMS if not _header.RESERVED_SLOT.match(name))
-
-_NAMESPACE = {n: getattr(typing, n) for n in ("Optional",)}
-
-
-def _annotation(ctype):
-    text = _header.callback_type(ctype)
-    base = text[len("Optional["):-1] if text.startswith("Optional[") else text
-    if base not in ("str", "bool", "int", "float") and base not in _NAMESPACE:
-        _NAMESPACE[base] = layout(base).cls
-    return eval(text, dict(_NAMESPACE, str=str, bool=bool, int=int, float=float))  # noqa: S307 - header types
-
 
 def _no_op(number, name, params):
     def slot(self, *args):
@@ -27,7 +15,7 @@ def _no_op(number, name, params):
     kinds = inspect.Parameter.POSITIONAL_OR_KEYWORD
     slot.__signature__ = inspect.Signature(
         [inspect.Parameter("self", kinds)] +
-        [inspect.Parameter(p, kinds, annotation=_annotation(t)) for t, p in params], return_annotation=None)
+        [inspect.Parameter(p, kinds, annotation=annotation(_header.callback_type(t))) for t, p in params], return_annotation=None)
     c = "void %s(%s)" % (name, ", ".join("%s %s" % p for p in params) or "void")
     slot.__doc__ = "Slot %d of the callback table: %s. Does nothing; a subclass overrides it." % (number, c)
     return slot

@@ -3,6 +3,9 @@
 Every converter is chosen once per C type (cffi's description of the header), never per name, so a
 new export, slot or record in the header is handled without a line here.
 """
+import re
+import typing
+
 from ._native import ffi
 
 ENCODING = "gbk"
@@ -126,9 +129,7 @@ class _Layout:
         self.members = {}  # name -> (reader, writer)
         for name, field in ctype.fields:
             self.members[name] = _member_access(self.name + "." + name, name, field.type)
-        # The record's own class, so that a record says its type and can be made by it.
-        self.cls = type(self.name, (Record,), {"__slots__": (), "_type_layout": self, "__module__": "tarnel",
-                                               "__doc__": "The %s record of the C header." % self.name})
+        self.cls = record_class(self.name)
 
     def fill(self, data, members):
         for key, value in members.items():
@@ -209,9 +210,9 @@ class Record:
     def __init__(self, members=None, **more):
         """A new writable record of this type (tarnel.S13TwapOrderRecord(text_1="k1")); the same as
         tarnel.record(type name, members, **more)."""
-        lay = getattr(type(self), "_type_layout", None)
-        if lay is None:
+        if type(self) is Record:
             raise TypeError("tarnel.Record is the base of the record types: use tarnel.record(type name, ...)")
+        lay = layout(type(self).__name__)
         data = ffi.new(lay.pointer)
         if members:
             lay.fill(data, dict(members))
@@ -255,6 +256,20 @@ class Record:
     def __repr__(self):
         shown = ", ".join("%s=%r" % kv for kv in self.to_dict().items() if kv[1] not in ("", 0, 0.0))
         return "%s(%s)" % (self._layout.name, shown)
+
+
+_classes = {}
+
+
+def record_class(name):
+    """The record type's own class (tarnel.S13TwapOrderRecord), so that a record says its type and
+    can be made by it. Made from the name alone: the layout, which costs a parse, waits for the first
+    record."""
+    cls = _classes.get(name)
+    if cls is None:
+        cls = _classes[name] = type(name, (Record,), {"__slots__": (), "__module__": "tarnel",
+                                                       "__doc__": "The %s record of the C header." % name})
+    return cls
 
 
 def _rebuild(type_name, raw, frozen):
@@ -371,3 +386,17 @@ def callback_converter(t):
         lay = layout(t)
         return lambda value: received_value(lay, value)
     return None
+
+
+_annotations = {}
+
+
+def annotation(text):
+    """The typing object of an annotation text made by _header (cached: few texts recur often)."""
+    found = _annotations.get(text)
+    if found is None:
+        names = {n: getattr(typing, n) for n in ("Any", "Mapping", "Optional", "Sequence", "Union")}
+        names.update((n, record_class(n)) for n in re.findall(r"\b[A-Z]\w*(?:Record|Row)?\b", text)
+                     if n not in names)
+        found = _annotations[text] = eval(text, names)  # noqa: S307 - made from the C types, never input
+    return found

@@ -75,6 +75,11 @@ def test_every_request_method_has_the_headers_parameter_names_in_code_and_stub(h
     assert len(requests) == len(tarnel.exported_names(LIBRARY)) - 2
     for name, params in requests.items():
         assert list(inspect.signature(getattr(client, name)).parameters) == params, name
+        if name in ("ReqCV_ISSTOCKINIT", "ReqCV_G_AddSpotBasket"):  # after a call too, on the instance
+            with pytest.raises(Exception):
+                getattr(client, name)()
+            assert list(inspect.signature(getattr(client, name)).parameters) == params, name
+            assert getattr(client, name).__doc__ == getattr(tarnel.Client, name).__doc__
         assert list(inspect.signature(getattr(tarnel.Client, name)).parameters) == ["self"] + params, name
         assert stub[name] == params, name
         doc = getattr(tarnel.Client, name).__doc__
