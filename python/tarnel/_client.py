@@ -230,8 +230,11 @@ class Client:
         link = _Link()
         methods = {name: (ctype, method) for name, ctype, method in self._slot_methods()}
         for name, up in _LINK_SLOTS.items():  # installed always: wait_connected follows them
-            ctype, method = methods.get(name) or (_native.slot_type(name), None)
-            methods[name] = (ctype, self._link_slot(link, up, method and self._deliver(name, method)))
+            if name in methods:
+                ctype, method = methods[name]
+                methods[name] = (ctype, self._link_slot(link, up, self._deliver(name, method)))
+            else:
+                methods[name] = (_native.slot_type(name), self._link_slot(link, up, None))
         for name, (ctype, method) in methods.items():
             if name not in _LINK_SLOTS:
                 method = self._deliver(name, method)

@@ -123,3 +123,17 @@ def test_wait_connected_says_when_requests_can_go_out(counterpart):
     finally:
         client.stop()
     assert client.wait_connected(0.01) is False
+
+
+def test_without_a_handler_events_sees_every_slot_the_link_slots_too(counterpart):
+    async def session():
+        async with tarnel.AsyncClient(None, library=LIBRARY) as client:
+            events = client.events()
+            assert client.start("127.0.0.1", counterpart.request_port, counterpart.publish_port,
+                                "all%d" % next(_users)) == 0
+            seen = set()
+            while not {"OnRtnConnected", "OnRspSystemInfo"} <= seen:
+                seen.add((await asyncio.wait_for(events.__anext__(), 20)).name)
+            assert await client.wait_connected(20)
+
+    asyncio.run(session())
