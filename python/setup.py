@@ -78,4 +78,5 @@ class WheelTaggedByBundle(bdist_wheel):
 
 VERSION = gen_decls.project_version()
 
-setup(version=VERSION, distclass=BinaryWhenBundled, cmdclass={"build_py": BuildWithDecls, "bdist_wheel": WheelTaggedByBundle})
+setup(version=VERSION, distclass=BinaryWhenBundled,
+      cmdclass={"build_py": BuildWithDecls, "bdist_wheel": WheelTaggedByBundle})

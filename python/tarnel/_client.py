@@ -10,7 +10,8 @@ import warnings
 from . import _header, _native
 from ._handler import SLOT_NAMES, is_default
 from ._native import ffi
-from ._values import annotation, argument_converter, callback_converter, char_to_c, int_to_c, layout, rows_to_c, text_to_c
+from ._values import (annotation, argument_converter, callback_converter, char_to_c, int_to_c, layout, rows_to_c,
+                      text_to_c)
 
 # The library has one instance per process. _lock serialises starting and stopping it from the
 # caller's threads; a callback never waits for it (see stop). _running is the client whose table the
@@ -330,9 +331,6 @@ class Client:
     def __exit__(self, *exc):
         self.stop()
         return False
-
-    def __dir__(self):
-        return list(super().__dir__())
 
 
 for _name, _params in _native.EXPORT_PARAMS.items():

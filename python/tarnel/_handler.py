@@ -6,16 +6,18 @@ from ._values import annotation
 
 SLOT_NAMES = frozenset(name for name, _ in _native.SLOT_PARAMS if not _header.RESERVED_SLOT.match(name))
 
+
 def _no_op(number, name, params):
     def slot(self, *args):
         pass
 
-    slot.__name__ = slot.__qualname__ = name
+    slot.__name__ = name
     slot.__qualname__ = "Handler." + name
     kinds = inspect.Parameter.POSITIONAL_OR_KEYWORD
     slot.__signature__ = inspect.Signature(
         [inspect.Parameter("self", kinds)] +
-        [inspect.Parameter(p, kinds, annotation=annotation(_header.callback_type(t))) for t, p in params], return_annotation=None)
+        [inspect.Parameter(p, kinds, annotation=annotation(_header.callback_type(t))) for t, p in params],
+        return_annotation=None)
     c = "void %s(%s)" % (name, ", ".join("%s %s" % p for p in params) or "void")
     slot.__doc__ = "Slot %d of the callback table: %s. Does nothing; a subclass overrides it." % (number, c)
     return slot
