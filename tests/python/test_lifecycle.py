@@ -183,6 +183,25 @@ for i in range(15):
     assert a.stop() == 0
     del a, h; gc.collect()
 ''',
+    "callbacks are released once the library can no longer call them": r'''
+import weakref
+h = Answers(); a = tarnel.Client(h)
+start(a)
+answered(a, h, 1)
+assert a.stop() == 0
+ref = weakref.ref(h); del h, a; gc.collect()
+assert ref() is None                                        # stopped from a caller's thread: at once
+h = Answers(lambda p: b.stop() if p == 1 else None); b = tarnel.Client(h)
+start(b)
+answered(b, h, 1)
+ref = weakref.ref(h); del h, b; gc.collect()
+assert ref() is not None                                    # stopped from its callback: kept ...
+c = tarnel.Client(Answers())
+start(c)
+gc.collect()
+assert ref() is None                                        # ... until the next start has waited for it
+assert c.stop() == 0
+''',
     "interpreter exit while running": r'''
 h = Answers(); a = tarnel.Client(h)
 start(a)
