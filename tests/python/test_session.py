@@ -52,7 +52,7 @@ def test_a_record_of_every_member_kind_and_gbk_texts_out_and_back(started, count
     handler = OrderHandler()
     client = started(handler)
     since = counterpart.mark()
-    assert client.ReqCV_S13_AddTWAPOrder("标签", ORDER, 7) == 0
+    assert client.ReqCV_S13_AddTWAPOrder("标签", order=ORDER, platform=7) == 0  # by position and by name
     # Server-only members (int_3, flag_5) never travel; the GBK bytes of 标签 (B1EA C7A9) and 测试 (B2E2 CAD4).
     line = counterpart.wait_for(lambda l: b":#:19100020:#:" in l, since)
     assert line == b"<- " + client.user.encode() + (
