@@ -30,7 +30,10 @@ def text_to_c(value, what="text"):
     """str -> GBK bytes, bytes unchanged, None -> a null pointer. A character GBK lacks raises
     UnicodeEncodeError, an embedded NUL ValueError (C would end the text there): both name `what`."""
     if isinstance(value, str):
-        raw = _encode(value, what)
+        try:
+            raw = value.encode(ENCODING)
+        except UnicodeEncodeError:
+            raw = _encode(value, what)  # raises, naming `what`
     elif isinstance(value, bytes):
         raw = value
     elif value is None:
