@@ -15,12 +15,13 @@ import threading
 import tarnel
 
 
-class FrontEnd:
-    """The callbacks: one method per slot this front end wants; every other slot stays null."""
+class FrontEnd(tarnel.Handler):
+    """The callbacks: one method per slot this front end wants; every other slot stays null.
+    tarnel.Handler lists every slot with its parameters (help(tarnel.Handler)); a method whose name
+    is no slot is reported with a warning when the client is built."""
 
     def __init__(self):
         self.answers = 0
-        self.connected = threading.Event()
         self._changed = threading.Condition()
 
     def _answered(self):
@@ -34,7 +35,6 @@ class FrontEnd:
 
     def OnRtnConnected(self):
         say("[front end] connected to both server ports")
-        self.connected.set()
 
     def OnRtnDisconnected(self):
         say("[front end] connection lost")
@@ -117,7 +117,9 @@ def main(argv):
         if code != 0:
             print("ReqCV_Init failed: %d (%s)" % (code, tarnel.describe(code, "ReqCV_Init")), file=sys.stderr)
             return 1
-        if not front.connected.wait(10) or not front.wait_for(1, 5):
+        # Requests go out only once both links are up (-903 before): wait for that, then for the
+        # registration answer the library's first connection brings.
+        if not client.wait_connected(10) or not front.wait_for(1, 5):
             print("no connection to %s:%d/%d" % (server, request_port, publish_port), file=sys.stderr)
             return 1
 
@@ -144,8 +146,8 @@ def main(argv):
             print("some answers did not arrive", file=sys.stderr)
 
         # A basket of two rows: one message (and one answer) per row.
-        rows = [tarnel.record("SpotBasketRow", row_key_a="600000", row_key_b="SH", row_value=100),
-                tarnel.record("SpotBasketRow", row_key_a="000001", row_key_b="SZ", row_value=200)]
+        rows = [tarnel.SpotBasketRow(row_key_a="600000", row_key_b="SH", row_value=100),
+                tarnel.SpotBasketRow(row_key_a="000001", row_key_b="SZ", row_value=200)]
         check("basket add", client.ReqCV_G_AddSpotBasket("demo-basket", rows, len(rows), platform))
         check("basket query", client.ReqCV_G_QrySpotBasket("demo-basket", platform))
         check("basket delete", client.ReqCV_G_DelSpotBasket("demo-basket", rows, len(rows), platform))
@@ -154,12 +156,12 @@ def main(argv):
             print("some basket answers did not arrive", file=sys.stderr)
 
         # One TWAP order: add, query, run (the server pushes its state), stop.
-        order = tarnel.record(
-            "S13TwapOrderRecord", text_1="ORD-1", flag_1="B", text_2="600000", flag_2="1", flag_3="1", real_1=10.5,
+        order = tarnel.S13TwapOrderRecord(
+            text_1="ORD-1", flag_1="B", text_2="600000", flag_2="1", flag_3="1", real_1=10.5,
             flag_4="1", text_3="09:30:00", text_4="15:00:00", int_1=10000, int_2=100, flag_6="1", flag_7="1",
             flag_8="1", real_2=10.1, real_3=10.9, real_4=0.5, int_6=60, text_5="acct", text_6="sub",
             text_7="trader", text_8="group", text_9="ORD-1", int_10=1, text_10="demo order")
-        check("order add", client.ReqCV_S13_AddTWAPOrder("twap", order, platform))
+        check("order add", client.ReqCV_S13_AddTWAPOrder(tag="twap", order=order, platform=platform))
         check("order query", client.ReqCV_S13_QryTWAPOrder("twap", platform))
         check("order run", client.ReqCV_S13_RunTWAPOrder("twap", "ORD-1", platform))
         expected += 4  # three answers and the push

@@ -4,10 +4,13 @@ import sys
 
 import cffi
 
+from . import _header
+
 PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 DECLS_FILE = os.path.join(PACKAGE_DIR, "_decls.h")
 LIBRARY_SETTING = "TARNEL_LIBRARY"
 SYSTEM_NAME = "tarnel.dll" if sys.platform == "win32" else "libtarnel.so"
+SONAME_VERSION = "0"  # the library's ABI version: libtarnel.so.0
 
 
 class LibraryNotFound(OSError):
@@ -23,22 +26,36 @@ def _load_decls():
                           "its build step generates it from the C header (%s)" % (DECLS_FILE, e)) from None
 
 
+DECLS = _load_decls()
 ffi = cffi.FFI()
-ffi.cdef(_load_decls())
+ffi.cdef(DECLS)
+
+# The header's parameter names, which cffi does not keep.
+EXPORT_PARAMS = _header.exports(DECLS)
+SLOT_PARAMS = _header.slots(DECLS)
 
 _loaded = {}  # path or name -> library object; dlopen once per place
 
 
+def system_names():
+    """The names the system's loader is asked for: the development link name, then (on Linux) the
+    runtime package's soname, which is all a machine without the development package has."""
+    if sys.platform == "win32":
+        return [SYSTEM_NAME]
+    return [SYSTEM_NAME, SYSTEM_NAME + "." + SONAME_VERSION]
+
+
 def candidates(library=None):
-    """The places to look, in order, each as (description, what to hand to dlopen)."""
-    places = []
+    """The places to look, in order, each as (description, what to hand to dlopen). An explicit
+    library= is the only place: a caller who names a library never gets another one."""
     if library is not None:
-        places.append(("library= argument", os.fspath(library)))
+        return [("library= argument", os.fspath(library))]
+    places = []
     setting = os.environ.get(LIBRARY_SETTING)
     if setting:
         places.append((LIBRARY_SETTING + " setting", setting))
     places.append(("next to the package", os.path.join(PACKAGE_DIR, SYSTEM_NAME)))
-    places.append(("the system's loader", SYSTEM_NAME))
+    places += [("the system's loader", name) for name in system_names()]
     return places
 
 
@@ -71,3 +88,8 @@ def exported_names(library=None):
 def slot_fields():
     """The callback table's slots in slot order: [(name, function-pointer ctype)]."""
     return [(name, field.type) for name, field in ffi.typeof("CallbackTable").fields]
+
+
+def slot_type(name):
+    """The function-pointer ctype of one slot."""
+    return dict(ffi.typeof("CallbackTable").fields)[name].type

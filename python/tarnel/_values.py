@@ -3,6 +3,9 @@
 Every converter is chosen once per C type (cffi's description of the header), never per name, so a
 new export, slot or record in the header is handled without a line here.
 """
+import re
+import typing
+
 from ._native import ffi
 
 ENCODING = "gbk"
@@ -15,18 +18,33 @@ _NULL = ffi.NULL
 
 # ---- single values -------------------------------------------------------------------------------
 
-def text_to_c(value, what="text"):
-    """str -> GBK bytes (UnicodeEncodeError when a character has no GBK form), bytes unchanged,
-    None -> a null pointer."""
-    if isinstance(value, str):
+def _encode(value, what):
+    try:
         return value.encode(ENCODING)
-    if isinstance(value, bytes):
-        return value
-    if value is None:
+    except UnicodeEncodeError as e:
+        raise UnicodeEncodeError(e.encoding, e.object, e.start, e.end,
+                                 "%s (%s: the character has no GBK form)" % (e.reason, what)) from None
+
+
+def text_to_c(value, what="text"):
+    """str -> GBK bytes, bytes unchanged, None -> a null pointer. A character GBK lacks raises
+    UnicodeEncodeError, an embedded NUL ValueError (C would end the text there): both name `what`."""
+    if isinstance(value, str):
+        try:
+            raw = value.encode(ENCODING)
+        except UnicodeEncodeError:
+            raw = _encode(value, what)  # raises, naming `what`
+    elif isinstance(value, bytes):
+        raw = value
+    elif value is None:
         return _NULL
-    if isinstance(value, (bytearray, memoryview)):
-        return bytes(value)
-    raise TypeError("%s: expected str, bytes or None, got %s" % (what, type(value).__name__))
+    elif isinstance(value, (bytearray, memoryview)):
+        raw = bytes(value)
+    else:
+        raise TypeError("%s: expected str, bytes or None, got %s" % (what, type(value).__name__))
+    if b"\0" in raw:
+        raise ValueError("%s: %r holds a NUL character, where C would end the text" % (what, value))
+    return raw
 
 
 def text_from_c(ptr):
@@ -37,12 +55,16 @@ def text_from_c(ptr):
 
 
 def char_to_c(value, what="flag"):
-    """A one-character str, a one-byte bytes or an int 0..255 -> one C char."""
+    """A str of one character whose GBK form is one byte, a one-byte bytes or an int 0..255 -> one C
+    char; "" and b"" are 0."""
     if isinstance(value, str):
         if len(value) == 0:
             return b"\0"
-        if len(value) == 1 and ord(value) < 256:
-            return bytes((ord(value),))
+        if len(value) == 1:
+            raw = _encode(value, what)
+            if len(raw) == 1:
+                return raw
+            raise ValueError("%s: %r is %d bytes in GBK; a flag is one byte" % (what, value, len(raw)))
     elif isinstance(value, bytes):
         if len(value) <= 1:
             return value or b"\0"
@@ -60,15 +82,26 @@ def char_from_c(value):
     return "" if value == b"\0" else chr(value[0])
 
 
-def int_to_c(value, what="int"):
+_INT32 = (-2 ** 31, 2 ** 31 - 1)
+
+
+def int_to_c(value, what="int", bounds=_INT32):
     if isinstance(value, int) and not isinstance(value, bool):
-        return value
+        if bounds[0] <= value <= bounds[1]:
+            return value
+        raise OverflowError("%s: %d is outside %d..%d" % (what, value, bounds[0], bounds[1]))
     raise TypeError("%s: expected int, got %s" % (what, type(value).__name__))
 
 
 def real_to_c(value, what="real"):
     if isinstance(value, (int, float)) and not isinstance(value, bool):
-        return float(value)
+        try:
+            real = float(value)
+        except OverflowError:
+            raise OverflowError("%s: %d is too large for a double" % (what, value)) from None
+        if real - real != 0.0:  # NaN or infinite: no server reads "nan" or "inf" as a number
+            raise ValueError("%s: %r is not a finite number" % (what, value))
+        return real
     raise TypeError("%s: expected float or int, got %s" % (what, type(value).__name__))
 
 
@@ -76,6 +109,14 @@ def bool_to_c(value, what="bool"):
     if isinstance(value, (bool, int)):
         return bool(value)
     raise TypeError("%s: expected bool, got %s" % (what, type(value).__name__))
+
+
+def int_bounds(t):
+    """The range of a C integer type."""
+    bits = 8 * ffi.sizeof(t)
+    if t.cname.startswith("u") or t.cname.startswith("unsigned"):
+        return 0, 2 ** bits - 1
+    return -2 ** (bits - 1), 2 ** (bits - 1) - 1
 
 
 # ---- records ---------------------------------------------------------------------------------------
@@ -91,6 +132,7 @@ class _Layout:
         self.members = {}  # name -> (reader, writer)
         for name, field in ctype.fields:
             self.members[name] = _member_access(self.name + "." + name, name, field.type)
+        self.cls = record_class(self.name)
 
     def fill(self, data, members):
         for key, value in members.items():
@@ -125,12 +167,9 @@ def _member_access(what, name, t):
         return (lambda data: getattr(data, name),
                 lambda data, value: setattr(data, name, bool_to_c(value, what)))
     if t.kind == "primitive":
-        def write_int(data, value):
-            try:
-                setattr(data, name, int_to_c(value, what))
-            except OverflowError as e:
-                raise OverflowError("%s: %s" % (what, e)) from None
-        return (lambda data: getattr(data, name), write_int)
+        bounds = int_bounds(t)
+        return (lambda data: getattr(data, name),
+                lambda data, value: setattr(data, name, int_to_c(value, what, bounds)))
     raise TypeError("%s: members of type %s are not supported" % (what, t.cname))
 
 
@@ -152,6 +191,18 @@ def layout(type_or_name):
     return found
 
 
+def _set(obj, lay, data, frozen):
+    object.__setattr__(obj, "_layout", lay)
+    object.__setattr__(obj, "_data", data)
+    object.__setattr__(obj, "_frozen", frozen)
+
+
+def _make(lay, data, frozen):
+    obj = object.__new__(lay.cls)
+    _set(obj, lay, data, frozen)
+    return obj
+
+
 class Record:
     """One record: its members as attributes (texts as str, flags as one-character str, numbers as
     int and float); to_dict() gives them all. tarnel.record() makes writable ones; the records a
@@ -159,10 +210,18 @@ class Record:
 
     __slots__ = ("_layout", "_data", "_frozen")
 
-    def __init__(self, layout_, data, frozen):
-        object.__setattr__(self, "_layout", layout_)
-        object.__setattr__(self, "_data", data)
-        object.__setattr__(self, "_frozen", frozen)
+    def __init__(self, members=None, **more):
+        """A new writable record of this type (tarnel.S13TwapOrderRecord(text_1="k1")); the same as
+        tarnel.record(type name, members, **more)."""
+        if type(self) is Record:
+            raise TypeError("tarnel.Record is the base of the record types: use tarnel.record(type name, ...)")
+        lay = layout(type(self).__name__)
+        data = ffi.new(lay.pointer)
+        if members:
+            lay.fill(data, dict(members))
+        if more:
+            lay.fill(data, more)
+        _set(self, lay, data, False)
 
     @property
     def type_name(self):
@@ -202,11 +261,25 @@ class Record:
         return "%s(%s)" % (self._layout.name, shown)
 
 
+_classes = {}
+
+
+def record_class(name):
+    """The record type's own class (tarnel.S13TwapOrderRecord), so that a record says its type and
+    can be made by it. Made from the name alone: the layout, which costs a parse, waits for the first
+    record."""
+    cls = _classes.get(name)
+    if cls is None:
+        cls = _classes[name] = type(name, (Record,), {"__slots__": (), "__module__": "tarnel",
+                                                       "__doc__": "The %s record of the C header." % name})
+    return cls
+
+
 def _rebuild(type_name, raw, frozen):
     lay = layout(type_name)
     data = ffi.new(lay.pointer)
     ffi.memmove(data, raw, len(raw))
-    return Record(lay, data, frozen)
+    return _make(lay, data, frozen)
 
 
 def record(type_name, members=None, **more):
@@ -218,7 +291,7 @@ def record(type_name, members=None, **more):
         lay.fill(data, dict(members))
     if more:
         lay.fill(data, more)
-    return Record(lay, data, False)
+    return _make(lay, data, False)
 
 
 def received(lay, ptr):
@@ -227,40 +300,58 @@ def received(lay, ptr):
         return None
     data = ffi.new(lay.pointer)
     ffi.memmove(data, ptr, ffi.sizeof(lay.ctype))
-    return Record(lay, data, True)
+    return _make(lay, data, True)
 
 
 def received_value(lay, value):
     """A read-only copy of a record passed by value."""
     data = ffi.new(lay.pointer, value)
-    return Record(lay, data, True)
+    return _make(lay, data, True)
 
 
-def record_to_c(lay, value, what):
-    """A record argument: a record of that type, a dict of members, a list or tuple of them (an array
-    of records), or None (a null pointer)."""
+def _fill(lay, data, members, what):
+    try:
+        lay.fill(data, members)
+    except UnicodeEncodeError as e:
+        reason = e.reason.replace(" (", " (%s: " % what, 1) if " (" in e.reason else "%s (%s)" % (e.reason, what)
+        raise UnicodeEncodeError(e.encoding, e.object, e.start, e.end, reason) from None
+    except (TypeError, ValueError, OverflowError) as e:
+        raise type(e)("%s: %s" % (what, e)) from None
+
+
+def _one_record(lay, value, what):
     if isinstance(value, Record):
         if value._layout is not lay:
             raise TypeError("%s: expected %s, got %s" % (what, lay.name, value._layout.name))
         return value._data
     if isinstance(value, dict):
         data = ffi.new(lay.pointer)
-        try:
-            lay.fill(data, value)
-        except UnicodeError:
-            raise
-        except (TypeError, ValueError) as e:
-            raise type(e)("%s: %s" % (what, e)) from None
+        _fill(lay, data, value, what)
         return data
     if isinstance(value, (list, tuple)):
-        array = ffi.new(lay.array, len(value) or 1)
-        for i, item in enumerate(value):
-            array[i] = record_to_c(lay, item, "%s[%d]" % (what, i))[0]
-        return array
+        raise TypeError("%s: expected one %s, got a %s of %d (only a row array takes a list)" % (
+            what, lay.name, type(value).__name__, len(value)))
+    raise TypeError("%s: expected a %s record or a dict, got %s" % (what, lay.name, type(value).__name__))
+
+
+def record_to_c(lay, value, what):
+    """A record argument: a record of that type, a dict of members, or None (a null pointer)."""
     if value is None:
         return _NULL
-    raise TypeError("%s: expected a %s record, a dict or a list of them, got %s" % (what, lay.name,
-                                                                                     type(value).__name__))
+    return _one_record(lay, value, what)
+
+
+def rows_to_c(lay, value, what):
+    """A row-array argument: a list or tuple of records or dicts, one record or dict (one row), or
+    None (a null pointer). Returns (C array or NULL, number of rows)."""
+    if value is None:
+        return _NULL, 0
+    if not isinstance(value, (list, tuple)):
+        return _one_record(lay, value, what), 1
+    array = ffi.new(lay.array, len(value) or 1)
+    for i, item in enumerate(value):
+        array[i] = _one_record(lay, item, "%s[%d]" % (what, i))[0]
+    return array, len(value)
 
 
 # ---- converters chosen by C type ---------------------------------------------------------------------
@@ -279,7 +370,8 @@ def argument_converter(t, what):
     if t is _BOOL:
         return lambda v: bool_to_c(v, what)
     if t.kind == "primitive":
-        return lambda v: int_to_c(v, what)
+        bounds = int_bounds(t)
+        return lambda v: int_to_c(v, what, bounds)
     raise TypeError("%s: parameters of type %s are not supported" % (what, t.cname))
 
 
@@ -297,3 +389,17 @@ def callback_converter(t):
         lay = layout(t)
         return lambda value: received_value(lay, value)
     return None
+
+
+_annotations = {}
+
+
+def annotation(text):
+    """The typing object of an annotation text made by _header (cached: few texts recur often)."""
+    found = _annotations.get(text)
+    if found is None:
+        names = {n: getattr(typing, n) for n in ("Any", "Mapping", "Optional", "Sequence", "Union")}
+        names.update((n, record_class(n)) for n in re.findall(r"\b[A-Z]\w*(?:Record|Row)?\b", text)
+                     if n not in names)
+        found = _annotations[text] = eval(text, names)  # noqa: S307 - made from the C types, never input
+    return found

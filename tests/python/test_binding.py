@@ -63,7 +63,9 @@ def test_every_slot_and_record_member_has_the_c_compilers_layout(tmp_path):
 
 
 def test_a_handler_installs_exactly_its_slots(library):
-    class Handler:
+    """Its own slot methods, never tarnel.Handler's no-ops; the two link slots are always installed,
+    since wait_connected follows them."""
+    class Plain:
         def OnRtnConnected(self):
             pass
 
@@ -72,12 +74,17 @@ def test_a_handler_installs_exactly_its_slots(library):
 
         not_a_slot = 1
 
-    for handler, installed in [(Handler(), {"OnRtnConnected", "OnRspS13_QryTWAPOrder"}), (None, set()),
-                               (object(), set())]:
+    class Derived(tarnel.Handler):
+        def OnRspS13_QryTWAPOrder(self, row, ok, platform, error_text, last):
+            pass
+
+    link = {"OnRtnConnected", "OnRtnDisconnected"}
+    for handler, installed in [(Plain(), {"OnRtnConnected", "OnRspS13_QryTWAPOrder"}), (None, set()),
+                               (object(), set()), (tarnel.Handler(), set()), (Derived(), {"OnRspS13_QryTWAPOrder"})]:
         client = tarnel.Client(handler, library=library)
-        table, _ = client._build_table()
+        table = client._build_table()[0]
         filled = {name for name, _ in tarnel.slot_fields() if getattr(table[0], name) != tarnel.ffi.NULL}
-        assert filled == installed
+        assert filled == installed | link, type(handler).__name__
 
 
 def test_library_lookup_order(monkeypatch, tmp_path):
@@ -86,22 +93,43 @@ def test_library_lookup_order(monkeypatch, tmp_path):
         # (library= argument, TARNEL_LIBRARY, loads)
         (LIBRARY, missing, True),
         (None, LIBRARY, True),
-        (missing, LIBRARY, True),  # a place that has no library is passed over
+        (missing, LIBRARY, False),  # an explicit library= is final: no fallback to the setting
     ]
-    for argument, setting, _ in cases:
+    for argument, setting, loads in cases:
         monkeypatch.setenv("TARNEL_LIBRARY", setting)
-        assert tarnel.load(argument) is not None
+        if loads:
+            assert tarnel.load(argument) is not None
+        else:
+            with pytest.raises(tarnel.LibraryNotFound) as error:
+                tarnel.load(argument)
+            assert str(error.value).splitlines()[1:] == ["  library= argument: %s (no such file)" % argument]
 
     monkeypatch.setenv("TARNEL_LIBRARY", missing)
     monkeypatch.setattr(tarnel._native, "SYSTEM_NAME", "libtarnel-not-installed.so")
     with pytest.raises(tarnel.LibraryNotFound) as error:
-        tarnel.load(missing + ".arg")
+        tarnel.load()
     message = str(error.value)
-    for place in ["library= argument: " + missing + ".arg", "TARNEL_LIBRARY setting: " + missing,
+    for place in ["TARNEL_LIBRARY setting: " + missing,
                   "next to the package: " + os.path.join(os.path.dirname(tarnel.__file__),
                                                           "libtarnel-not-installed.so"),
-                  "the system's loader: libtarnel-not-installed.so"]:
+                  "the system's loader: libtarnel-not-installed.so (",
+                  "the system's loader: libtarnel-not-installed.so.0 ("]:
         assert place in message
+
+
+def test_the_runtime_package_soname_is_found_by_the_loader(tmp_path):
+    """A machine with only the runtime package has libtarnel.so.0 and no libtarnel.so."""
+    folder = tmp_path / "lib"
+    folder.mkdir()
+    os.symlink(os.path.realpath(LIBRARY), folder / "libtarnel.so.0")
+    env = dict(os.environ, LD_LIBRARY_PATH=str(folder))
+    env.pop("TARNEL_LIBRARY", None)
+    script = "import tarnel, os; tarnel.load(); print([p for p in open('/proc/self/maps').read().split() " \
+             "if 'libtarnel' in p][0])"
+    result = subprocess.run([sys.executable, "-c", script], env=env, cwd=tmp_path, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == os.path.realpath(LIBRARY)
 
 
 def test_record_members_of_every_kind_convert_both_ways():

@@ -52,7 +52,7 @@ def test_a_record_of_every_member_kind_and_gbk_texts_out_and_back(started, count
     handler = OrderHandler()
     client = started(handler)
     since = counterpart.mark()
-    assert client.ReqCV_S13_AddTWAPOrder("标签", ORDER, 7) == 0
+    assert client.ReqCV_S13_AddTWAPOrder("标签", order=ORDER, platform=7) == 0  # by position and by name
     # Server-only members (int_3, flag_5) never travel; the GBK bytes of 标签 (B1EA C7A9) and 测试 (B2E2 CAD4).
     line = counterpart.wait_for(lambda l: b":#:19100020:#:" in l, since)
     assert line == b"<- " + client.user.encode() + (
@@ -75,18 +75,59 @@ def test_a_record_of_every_member_kind_and_gbk_texts_out_and_back(started, count
         order.text_1 = "changed"
 
 
+ROW = {"row_key_a": "600000", "row_key_b": "SH", "row_value": 100}
+
+
+# Every misuse is refused before the library is called: the export, the argument (and member) and
+# what is wrong with the value are named.
 @pytest.mark.parametrize("call, error, words", [
-    (lambda c: c.ReqCV_ISSTOCKINIT("7"), TypeError, "argument 1"),
+    # types and arity
+    (lambda c: c.ReqCV_ISSTOCKINIT("7"), TypeError, "ReqCV_ISSTOCKINIT argument platform: expected int"),
     (lambda c: c.ReqCV_ISSTOCKINIT(), TypeError, "takes 1"),
-    (lambda c: c.ReqCV_S13_QryTWAPOrder(7, 7), TypeError, "argument 1"),
-    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, price=1), 7), TypeError, "price"),
+    (lambda c: c.ReqCV_ISSTOCKINIT(7, platform=7), TypeError, "ReqCV_ISSTOCKINIT: multiple values"),
+    (lambda c: c.ReqCV_ISSTOCKINIT(platfrom=7), TypeError, "ReqCV_ISSTOCKINIT: "),
+    (lambda c: c.ReqCV_S13_QryTWAPOrder(7, 7), TypeError, "ReqCV_S13_QryTWAPOrder argument tag: expected str"),
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, price=1), 7), TypeError, "argument order: .*'price'"),
     (lambda c: c.ReqCV_S13_AddTWAPOrder("t", tarnel.record("S17TwapOrderRecord"), 7), TypeError,
-     "S17TwapOrderRecord"),
-    (lambda c: c.ReqCV_S13_AddTWAPOrder("t\U0001f600", ORDER, 7), UnicodeEncodeError, "gbk"),
-    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, text_10="\U0001f600"), 7), UnicodeEncodeError, "gbk"),
+     "argument order: expected S13TwapOrderRecord, got S17TwapOrderRecord"),
+    # a list where one record is expected
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", [ORDER, ORDER], 7), TypeError,
+     "ReqCV_S13_AddTWAPOrder argument order: expected one S13TwapOrderRecord, got a list of 2"),
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", [ORDER], 7), TypeError, "got a list of 1"),
+    # row arrays: the count may not exceed the rows given
+    (lambda c: c.ReqCV_G_AddSpotBasket("b", [ROW], 3, 7), ValueError, "ReqCV_G_AddSpotBasket: count 3 exceeds the 1"),
+    (lambda c: c.ReqCV_G_AddSpotBasket("b", [ROW], 3000000, 7), ValueError, "count 3000000 exceeds the 1"),
+    (lambda c: c.ReqCV_G_AddSpotBasket("b", [], 1, 7), ValueError, "count 1 exceeds the 0"),
+    (lambda c: c.ReqCV_G_AddSpotBasket("b", ROW, 2, 7), ValueError, "count 2 exceeds the 1"),
+    (lambda c: c.ReqCV_G_AddSpotBasket("b", None, 1, 7), ValueError, "count 1 exceeds the 0"),
+    (lambda c: c.ReqCV_S01_AddFeeParam([{}], 2, 7), ValueError, "ReqCV_S01_AddFeeParam: count 2 exceeds the 1"),
+    (lambda c: c.ReqCV_StockSubMarket(items=[], count=1, platform=7), ValueError, "ReqCV_StockSubMarket: count 1"),
+    (lambda c: c.ReqCV_G_AddSpotBasket("b", [ROW, {"row_value": "x"}], 2, 7), TypeError,
+     r"argument rows\[1\]: SpotBasketRow.row_value: expected int"),
+    # texts: no GBK form, an embedded NUL
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t\U0001f600", ORDER, 7), UnicodeEncodeError,
+     "gbk.*ReqCV_S13_AddTWAPOrder argument tag"),
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, text_10="\U0001f600"), 7), UnicodeEncodeError,
+     "gbk.*ReqCV_S13_AddTWAPOrder argument order.*text_10"),
+    (lambda c: c.ReqCV_S13_QryTWAPOrder("ab\0cd", 7), ValueError, "ReqCV_S13_QryTWAPOrder argument tag: .*NUL"),
+    (lambda c: c.ReqCV_S13_QryTWAPOrder(b"ab\0cd", 7), ValueError, "argument tag: .*NUL"),
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, text_5="a\0b"), 7), ValueError,
+     "argument order: S13TwapOrderRecord.text_5: .*NUL"),
+    # reals: NaN and infinities
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, real_1=float("nan")), 7), ValueError,
+     "ReqCV_S13_AddTWAPOrder argument order: S13TwapOrderRecord.real_1: nan is not a finite number"),
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, real_2=float("-inf")), 7), ValueError,
+     "real_2: -inf is not a finite"),
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, real_3=10 ** 400), 7), OverflowError, "real_3"),
+    # flags: one GBK byte
     (lambda c: c.ReqCV_LoginStock("t", {"flag_1": "12"}, "", "1", 7), ValueError, "flag_1"),
-    (lambda c: c.ReqCV_G_AddSpotBasket("b", [{"row_key_a": "1"}, {"row_value": "x"}], 2, 7), TypeError,
-     r"argument 2\[1\]"),
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, flag_1="\u00e9"), 7), ValueError,
+     "argument order: S13TwapOrderRecord.flag_1: 'é' is 2 bytes in GBK"),
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, flag_1="买"), 7), ValueError, "flag_1: '买' is 2 bytes"),
+    # integers beyond 32 bits
+    (lambda c: c.ReqCV_ISSTOCKINIT(2 ** 31), OverflowError, "ReqCV_ISSTOCKINIT argument platform: 2147483648"),
+    (lambda c: c.ReqCV_S13_AddTWAPOrder("t", dict(ORDER, int_1=-2 ** 31 - 1), 7), OverflowError,
+     "argument order: S13TwapOrderRecord.int_1"),
 ])
 def test_bad_arguments_raise_before_anything_is_sent(started, counterpart, call, error, words):
     client = started(None)
@@ -155,9 +196,9 @@ def test_the_asyncio_client_awaits_the_registration_answer(library, counterpart)
                 answer.set_result((info.text_1, ok, error))
 
         async with tarnel.AsyncClient(Handler(), library=library) as client:
+            events = client.events()  # events are kept only for an iterator made before they come
             assert client.start("127.0.0.1", counterpart.request_port, counterpart.publish_port, "aio") == 0
             assert await asyncio.wait_for(answer, 10) == ("info2", True, "")
-            events = client.events()
             first = await asyncio.wait_for(events.__anext__(), 5)
             assert first.name == "OnRspSystemInfo" and first.args[1] is True
 
