@@ -385,7 +385,6 @@ class Api {
         next == 0 ? detail::TableFor<Derived, 0>(slots) : detail::TableFor<Derived, 1>(slots);
     // The library stops what runs before it starts over; until then only the previous session's
     // own functions deliver, and they deliver to the previous handler.
-    if (previous >= 0) shared.sessions[previous].handler.store(static_cast<Spi*>(&spi));
     const std::int32_t result = ReqCV_Init(address, request_port, publish_port, user, mode, &table);
     if (result == -1) {
       s.handler.store(nullptr);
@@ -420,7 +419,7 @@ class Api {
       if (s.owner.load() != this) continue;
       const bool exited = s.exited.load();
       const bool detached = s.handler.load() == nullptr;
-      if (!(exited && detached)) return true;
+      if (!(exited && detached && s.calls.load() == 0)) return true;
     }
     return false;
   }
