@@ -295,7 +295,7 @@ inline void Unlock() {
   } while (StopPending() && shared.mutex.try_lock());
 }
 
-// Asks session k to stop, from any thread: no callback reaches its handler from now on.
+// Asks a session to stop, from any thread: no callback reaches its handler from now on.
 inline void AskStop(Session& s) {
   s.handler.store(nullptr);
   s.stop_asked.store(true);
