@@ -2,7 +2,8 @@
 # A handler whose member carries a slot's name with another type hides the slot's virtual function,
 # which would then never be called: handing such a class to Api::Start must fail to compile, with a
 # diagnostic naming the slot. The right shapes beside them must compile, so that a failure is the
-# check's and not the harness's. Run with the build's compiler, and with clang++ too when present.
+# check's and not the harness's, and without a warning: the header itself is warning-free under
+# each compiler. Run with the build's compiler, and with clang++ too when present.
 #   wrong_signature.sh <C++ compiler> <include dir> <generated include dir>
 set -uo pipefail
 cxx=$1 include=$2 generated=$3
@@ -42,7 +43,8 @@ int main() {
   return api.Start(handler, "127.0.0.1", 1, 1, "u") == 0 ? 0 : 1;
 }
 SOURCE
-      if "$compiler" -std=c++$standard -fsyntax-only -I "$include" -I "$generated" "$tmp/case$n.cpp" \
+      if "$compiler" -std=c++$standard -Wall -Wextra -Werror -pedantic-errors -fsyntax-only -I "$include" \
+        -I "$generated" "$tmp/case$n.cpp" \
         > "$tmp/out$n" 2>&1; then
         result=builds
       else
