@@ -349,8 +349,10 @@ class Api {
   Api& operator=(const Api&) = delete;
   ~Api() { Stop(); }
 
-  // The callback table Start installs for class Derived (see Slots). A member of Derived named as
-  // a slot but of another type is a compile error naming the slot.
+  // The callback table Start installs for class Derived (see Slots), to look at: handed to
+  // ReqCV_Init directly its functions call nothing, since only Start tells them which handler to
+  // call. A member of Derived named as a slot but of another type is a compile error naming the
+  // slot.
   template <class Derived>
   static CallbackTable Table(Slots slots = Slots::kReachable) {
     return detail::TableFor<Derived, 0>(slots);
