@@ -1,6 +1,6 @@
 // The example front end of frontend.c written the C++ way: a class derived from tarnel::Spi
 // overrides the answers it handles and reaches its own members from them; tarnel::Api starts and
-// stops the library. Requests are the library's C functions. The session is the same: connect,
+// stops the library. The class is final, so only the slots it overrides are installed. Requests are the library's C functions. The session is the same: connect,
 // registration, data load, log-ins, initialisation queries, a basket (add, query, delete), one
 // algorithmic order (add, query, run, its state push, stop), then a clean stop.
 //
@@ -16,17 +16,13 @@
 
 namespace {
 
-class FrontEnd : public tarnel::Spi {
+class FrontEnd final : public tarnel::Spi {
  public:
   // Waits until `target` answers have arrived or `ms` milliseconds pass.
   bool WaitForAnswers(int target, int ms) const { return WaitFor(answers_, target, ms); }
-  bool WaitForConnection(int ms) const { return WaitFor(connected_, 1, ms); }
   int answers() const { return answers_.load(); }
 
-  void OnRtnConnected() override {
-    std::printf("[front end] connected to both server ports\n");
-    ++connected_;
-  }
+  void OnRtnConnected() override { std::printf("[front end] connected to both server ports\n"); }
   void OnRtnDisconnected() override { std::printf("[front end] connection lost\n"); }
 
   void OnRspSystemInfo(const SystemInfoRecord* info, bool ok, const char* error_text) override {
@@ -108,7 +104,6 @@ class FrontEnd : public tarnel::Spi {
     ++answers_;
   }
 
-  std::atomic<int> connected_{0};
   std::atomic<int> answers_{0};
 };
 
@@ -135,13 +130,14 @@ int main(int argc, char** argv) {
   const char* user = argc > 4 ? argv[4] : "demo";
   const int platform = 1;
 
+  // The handler first: the Api, destroyed before it, stops the library while the handler exists.
   FrontEnd front_end;
   tarnel::Api api;
   if (const int32_t r = api.Start(front_end, server, request_port, publish_port, user); r != 0) {
     std::fprintf(stderr, "start failed: %d (%s)\n", int(r), tarnel::Describe(r));
     return 1;
   }
-  if (!front_end.WaitForConnection(10000)) {
+  if (!api.WaitConnected(std::chrono::seconds(10))) {
     std::fprintf(stderr, "no connection to %s:%d/%d\n", server, request_port, publish_port);
     return 1;  // the Api stops the library on its way out
   }
