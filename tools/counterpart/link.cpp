@@ -7,12 +7,12 @@
 #include <cstdlib>
 
 #include "codec/cipher.h"
+#include "output.h"
 
 namespace counterpart {
 
-Link::Link(std::string address, int request_port, int publish_port, Output output)
-    : address_(std::move(address)), request_port_(request_port), publish_port_(publish_port), output_(output),
-      ctx_(zmq_ctx_new()) {
+Link::Link(std::string address, int request_port, int publish_port)
+    : address_(std::move(address)), request_port_(request_port), publish_port_(publish_port), ctx_(zmq_ctx_new()) {
   Open();
 }
 
@@ -52,8 +52,7 @@ void Link::Bind(void* sock, int port) {
     if (attempt == 50 || !reopened_) break;
     zmq_poll(nullptr, 0, 100);
   }
-  std::fprintf(stderr, "tarnel-counterpart: cannot bind %s: %s\n", endpoint.c_str(), zmq_strerror(zmq_errno()));
-  std::exit(1);
+  Fail(1, "cannot bind " + endpoint + ": " + zmq_strerror(zmq_errno()));
 }
 
 bool Link::Receive(std::string& plain, int timeout_ms, bool reading) {
@@ -87,7 +86,7 @@ bool Link::Receive(std::string& plain, int timeout_ms, bool reading) {
 
 void Link::Publish(const std::string& user, const std::string& plain) {
   const std::string frame = user + " " + tarnel::EncryptTransport(plain);
-  Print(output_, "out", plain);
+  Print("out", plain);
   if (Subscribed(user)) {
     zmq_send(pub_, frame.data(), frame.size(), 0);
     return;

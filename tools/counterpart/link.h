@@ -6,13 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "wire.h"
 
 namespace counterpart {
 
 class Link {
  public:
-  Link(std::string address, int request_port, int publish_port, Output output);
+  Link(std::string address, int request_port, int publish_port);
   ~Link();
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
@@ -38,7 +37,6 @@ class Link {
 
   std::string address_;
   int request_port_, publish_port_;
-  Output output_;
   void* ctx_;
   void* router_ = nullptr;
   void* pub_ = nullptr;

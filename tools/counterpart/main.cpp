@@ -24,6 +24,9 @@
 #include <vector>
 
 #include "link.h"
+#include "options.h"
+#include "output.h"
+#include "pushes.h"
 #include "receive/dispatch.h"
 #include "replay.h"
 #include "script.h"
@@ -33,44 +36,13 @@
 namespace {
 
 using counterpart::Action;
-using counterpart::Output;
 using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
 
-struct Trigger {
-  std::int32_t on;
-  std::int32_t push;
-  std::int32_t kind;
-  std::string body;
-};
-
-std::vector<Trigger> LoadTriggers(const char* path) {
-  std::vector<Trigger> out;
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "tarnel-counterpart: cannot read %s\n", path);
-    std::exit(2);
-  }
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    std::string word;
-    Trigger t{};
-    if (!(ls >> word >> t.on >> t.push >> t.kind) || word != "on") {
-      std::fprintf(stderr, "tarnel-counterpart: bad push line: %s\n", line.c_str());
-      std::exit(2);
-    }
-    std::getline(ls >> std::ws, t.body);
-    out.push_back(std::move(t));
-  }
-  return out;
-}
-
 // The answer the counterpart gives when nothing else decides.
-void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vector<std::string>& out, Output output) {
+void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vector<std::string>& out) {
   if (r.func == 88888888) {
     out.push_back(counterpart::Answer(r, 1, 1, ""));
     return;
@@ -83,7 +55,7 @@ void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vec
   }
   const tarnel::Handler* h = tarnel::FindHandler(r.func, r.kind);
   if (h == nullptr) {
-    counterpart::Note(output, "no answer: the library expects none");
+    counterpart::Note("no answer: the library expects none");
   } else if (h->shape == tarnel::Shape::kQueryRow || h->shape == tarnel::Shape::kQueryRow2) {
     out.push_back(counterpart::Answer(r, 0, 0, "Y"));
   } else if (h->shape == tarnel::Shape::kAckValue) {
@@ -101,67 +73,35 @@ struct Timed {
   std::chrono::milliseconds every{0};
 };
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: tarnel-counterpart [--address 127.0.0.1] [--request-port 17001] [--publish-port 17002]\n"
-               "                          [--pushes FILE] [--stateful] [--state FILE] [--script FILE]\n"
-               "                          [--replay RUNLOG [--speed X]] [--quiet | --json]\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string address = "127.0.0.1";
-  int request_port = 17001, publish_port = 17002;
-  std::vector<Trigger> triggers;
-  bool stateful = false;
-  std::string state_file, replay_file;
+  const counterpart::Options o = counterpart::ParseOptions(argc, argv);
+  counterpart::SetOutput(o.output);
+  std::vector<counterpart::Trigger> triggers;
+  if (!o.pushes_file.empty()) triggers = counterpart::LoadTriggers(o.pushes_file);
   std::vector<counterpart::Rule> rules;
-  double speed = 1.0;
-  Output output = Output::kText;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--stateful") { stateful = true; continue; }
-    if (arg == "--quiet") { output = Output::kQuiet; continue; }
-    if (arg == "--json") { output = Output::kJson; continue; }
-    if (i + 1 >= argc) return Usage();
-    if (arg == "--address") address = argv[++i];
-    else if (arg == "--request-port") request_port = std::atoi(argv[++i]);
-    else if (arg == "--publish-port") publish_port = std::atoi(argv[++i]);
-    else if (arg == "--pushes") triggers = LoadTriggers(argv[++i]);
-    else if (arg == "--state") state_file = argv[++i], stateful = true;
-    else if (arg == "--script") rules = counterpart::LoadScript(argv[++i]);
-    else if (arg == "--replay") replay_file = argv[++i];
-    else if (arg == "--speed") {
-      char* end = nullptr;
-      speed = std::strtod(argv[++i], &end);
-      if (*end != '\0' || !(speed >= 0)) return Usage();
-    } else return Usage();
-  }
+  if (!o.script_file.empty()) rules = counterpart::LoadScript(o.script_file);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   std::unique_ptr<counterpart::State> state;
-  if (stateful) {
+  if (o.stateful) {
     state = std::make_unique<counterpart::State>();
     std::error_code ec;
     std::string error;
-    if (!state_file.empty() && std::filesystem::exists(state_file, ec) && !state->Load(state_file, error)) {
-      std::fprintf(stderr, "tarnel-counterpart: %s: %s; refusing to start\n", state_file.c_str(), error.c_str());
-      return 2;
-    }
+    if (!o.state_file.empty() && std::filesystem::exists(o.state_file, ec) && !state->Load(o.state_file, error))
+      counterpart::Fail(2, o.state_file + ": " + error + "; refusing to start");
   }
   // Recorded messages by user, published from the moment that user subscribes.
   std::map<std::string, std::vector<counterpart::Recorded>> replay;
-  const bool replaying = !replay_file.empty();
+  const bool replaying = !o.replay_file.empty();
   if (replaying)
-    for (auto& m : counterpart::LoadRunLog(replay_file)) replay[m.user].push_back(std::move(m));
+    for (auto& m : counterpart::LoadRunLog(o.replay_file)) replay[m.user].push_back(std::move(m));
 
-  counterpart::Link link(address, request_port, publish_port, output);
-  std::printf("tarnel-counterpart: requests on %s:%d, publishing on %s:%d\n", address.c_str(), request_port,
-              address.c_str(), publish_port);
+  counterpart::Link link(o.address, o.request_port, o.publish_port);
+  counterpart::Started(o.address, o.request_port, o.publish_port);
   std::multimap<Clock::time_point, Timed> timed;
   Clock::time_point paused_until{}, reopen_at{};
   int next_request_id = 1000;
@@ -189,14 +129,14 @@ int main(int argc, char** argv) {
       if (it == replay.end()) continue;
       const auto start = Clock::now();
       for (const auto& m : it->second) {
-        const double gap = speed == 0 ? 0 : static_cast<double>(m.second - it->second.front().second) / speed;
+        const double gap = o.speed == 0 ? 0 : static_cast<double>(m.second - it->second.front().second) / o.speed;
         timed.emplace(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap)),
                       Timed{m.user, m.plain});
       }
       replay.erase(it);  // once per run: a reconnecting front end is not served the log twice
     }
     if (!got) continue;
-    counterpart::Print(output, "in", plain);
+    counterpart::Print("in", plain);
     const counterpart::Request r = counterpart::Parse(plain);
     if (!r.ok || replaying) continue;  // a replay answers from the log only
 
@@ -210,19 +150,19 @@ int main(int argc, char** argv) {
     };
     std::vector<std::string> out;
     if (const auto* m = has(Action::kClose)) {
-      counterpart::Note(output, m->where + ": closing both sockets");
+      counterpart::Note(m->where + ": closing both sockets");
       link.Close();
       reopen_at = Clock::now() + std::chrono::milliseconds(m->ms);
       continue;
     }
     if (const auto* m = has(Action::kDrop)) {
-      counterpart::Note(output, m->where + ": dropped");
+      counterpart::Note(m->where + ": dropped");
     } else if (const auto* m = has(Action::kRefuse)) {
       out.push_back(counterpart::Answer(r, 1, 1, "N:#:" + m->text));
     } else if (!(state && state->Handle(r, out))) {
-      DefaultAnswer(r, next_request_id, out, output);
+      DefaultAnswer(r, next_request_id, out);
     }
-    for (const Trigger& t : triggers)
+    for (const counterpart::Trigger& t : triggers)
       if (t.on == r.func) out.push_back(counterpart::Push(r, t.push, t.kind, t.body));
     std::chrono::milliseconds delay{0};
     for (const auto* m : matched) {
@@ -241,18 +181,15 @@ int main(int argc, char** argv) {
         timed.emplace(at, Timed{r.user(), push, every});
       }
       if (m->action == Action::kPause) {
-        counterpart::Note(output, m->where + ": not reading for " + std::to_string(m->ms) + " ms");
+        counterpart::Note(m->where + ": not reading for " + std::to_string(m->ms) + " ms");
         paused_until = Clock::now() + std::chrono::milliseconds(m->ms);
       }
     }
   }
-  if (state && !state_file.empty()) {
+  if (state && !o.state_file.empty()) {
     std::string error;
-    if (!state->Save(state_file, error)) {
-      std::fprintf(stderr, "tarnel-counterpart: %s\n", error.c_str());
-      return 1;
-    }
+    if (!state->Save(o.state_file, error)) counterpart::Fail(1, error);
   }
-  std::printf("tarnel-counterpart: stopped\n");
+  counterpart::Stopped();
   return 0;
 }

@@ -1,8 +1,6 @@
 #include "wire.h"
 
-#include <cstdio>
-
-#include "codec/envelope.h"
+#include <cstdlib>
 
 namespace counterpart {
 
@@ -59,49 +57,6 @@ std::string Answer(const Request& r, int total, int index, std::string_view body
 
 std::string Push(const Request& r, std::int32_t func, std::int32_t kind, std::string_view body) {
   return Build(r, "1", "1", std::to_string(kind), std::to_string(func), "", body);
-}
-
-namespace {
-// JSON wants UTF-8 and the texts are GBK: every byte of 0x80 or more travels as \u00XX, so a tool
-// gets the original bytes back by taking each code point below 256 as one byte.
-std::string Json(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x20 || c >= 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out.append(buf);
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-}  // namespace
-
-void Print(Output mode, const char* dir, const std::string& plain) {
-  if (mode == Output::kQuiet) return;
-  const Request r = Parse(plain);
-  const std::size_t body_at = plain.size() - r.body.size();
-  // Log-in requests carry passwords: like the library's own lines, ours show their header only.
-  const bool masked = dir[0] == 'i' && r.ok && tarnel::CarriesCredentials(r.func) && body_at >= 3 &&
-                      plain.compare(body_at - 3, 3, ":#:") == 0;
-  const std::string shown = masked ? plain.substr(0, body_at - 3) + ":#:***" : plain;
-  if (mode == Output::kText) {
-    std::printf("%s %s\n", dir[0] == 'i' ? "<-" : "->", shown.c_str());
-    return;
-  }
-  std::printf("{\"dir\":\"%s\",\"user\":%s,\"func\":%d,\"kind\":%d,\"text\":%s}\n", dir,
-              Json(r.ok ? r.user() : std::string()).c_str(), r.func, r.kind, Json(shown).c_str());
-}
-
-void Note(Output mode, const std::string& text) {
-  if (mode == Output::kText) std::printf("   (%s)\n", text.c_str());
-  else if (mode == Output::kJson) std::printf("{\"note\":%s}\n", Json(text).c_str());
 }
 
 }  // namespace counterpart
