@@ -71,6 +71,7 @@ void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vec
 struct Timed {
   std::string user, plain;
   std::chrono::milliseconds every{0};
+  long long session = -1;  // a delayed answer: the front end it is for (-1: whoever listens then)
 };
 
 }  // namespace
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
   if (replaying)
     for (auto& m : counterpart::LoadRunLog(o.replay_file)) replay[m.user].push_back(std::move(m));
 
-  counterpart::Link link(o.address, o.request_port, o.publish_port);
+  counterpart::Link link(o.address, o.request_port, o.publish_port, o.drop_when_full);
   counterpart::Started(o.address, o.request_port, o.publish_port);
   std::multimap<Clock::time_point, Timed> timed;
   Clock::time_point paused_until{}, reopen_at{};
@@ -112,7 +113,9 @@ int main(int argc, char** argv) {
     while (!timed.empty() && timed.begin()->first <= now) {
       auto node = timed.extract(timed.begin());
       // A periodic push goes only to a front end that listens: none piles up while it is away.
-      if (node.mapped().every.count() == 0 || link.Subscribed(node.mapped().user))
+      if (node.mapped().session >= 0)
+        link.PublishTo(node.mapped().user, node.mapped().plain, node.mapped().session);
+      else if (node.mapped().every.count() == 0 || link.Subscribed(node.mapped().user))
         link.Publish(node.mapped().user, node.mapped().plain);
       if (node.mapped().every.count() > 0) {
         node.key() += node.mapped().every;
@@ -172,7 +175,7 @@ int main(int argc, char** argv) {
     const auto at = Clock::now() + delay;
     for (std::string& msg : out) {
       if (delay.count() == 0) link.Publish(r.user(), msg);
-      else timed.emplace(at, Timed{r.user(), std::move(msg)});
+      else timed.emplace(at, Timed{r.user(), std::move(msg), {}, link.Session(r.user())});
     }
     for (const auto* m : matched) {
       if (m->action == Action::kPushEvery) {

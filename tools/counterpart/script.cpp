@@ -91,6 +91,7 @@ std::vector<Rule> LoadScript(const std::string& path) {
     rule.where = path + ":" + std::to_string(number);
     if (!(in >> word)) fail("\"on\" needs a function id or an export name");
     if (!ResolveFunction(word, rule.func)) fail("unknown export \"" + word + "\" (give its function id)");
+    if (!KnownRequest(rule.func)) fail("\"" + word + "\" is no request the library sends");
     if (!(in >> word)) fail("the rule has no action");
     if (word == "if") {
       std::string cond;
@@ -108,6 +109,7 @@ std::vector<Rule> LoadScript(const std::string& path) {
     if (word == "refuse") {
       rule.action = Action::kRefuse;
       rule.text = Rest(in);
+      if (const std::string why = ReasonProblem(rule.text); !why.empty()) fail(why);
     } else if (word == "delay") {
       rule.action = Action::kDelay;
       if (!(in >> a) || !Seconds(a, rule.ms)) fail("\"delay\" needs a number of seconds");
@@ -120,6 +122,7 @@ std::vector<Rule> LoadScript(const std::string& path) {
       if (!(in >> b) || !Number(b, n, 0, 99)) fail("\"" + word + "\" needs the push's kind after its function id");
       rule.push_kind = static_cast<int>(n);
       rule.text = Rest(in);
+      if (const std::string why = PushProblem(rule.push_func, rule.push_kind, rule.text); !why.empty()) fail(why);
     } else if (word == "drop") {
       rule.action = Action::kDrop;
     } else if (word == "pause") {

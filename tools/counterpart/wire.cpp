@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "receive/dispatch.h"
+
 namespace counterpart {
 
 Request Parse(const std::string& plain) {
@@ -57,6 +59,42 @@ std::string Answer(const Request& r, int total, int index, std::string_view body
 
 std::string Push(const Request& r, std::int32_t func, std::int32_t kind, std::string_view body) {
   return Build(r, "1", "1", std::to_string(kind), std::to_string(func), "", body);
+}
+
+std::string PushProblem(std::int32_t func, std::int32_t kind, std::string_view body) {
+  const tarnel::Handler* h = tarnel::FindHandler(func, kind);
+  const std::string id = std::to_string(func);
+  if (h == nullptr) return "no callback takes function id " + id + " under kind " + std::to_string(kind);
+  const auto fields = Fields(body);
+  // The record pushes and the rows of a query (unless the answer is a refusal) are counted by the
+  // receiving side; a message with another count is dropped there with a log line only.
+  const bool query = h->shape == tarnel::Shape::kQueryRow || h->shape == tarnel::Shape::kQueryRow2;
+  const bool counted = h->shape == tarnel::Shape::kRecord || h->shape == tarnel::Shape::kRecord2 ||
+                       h->shape == tarnel::Shape::kCodeText || (query && fields[0] != "N");
+  if (!counted) return {};
+  const std::string have = ", this one has " + std::to_string(fields.size());
+  if (h->count == tarnel::CountRule::kExactly && fields.size() != h->fields)
+    return "function id " + id + " takes exactly " + std::to_string(h->fields) + " body fields" + have;
+  if (h->count == tarnel::CountRule::kAtLeast && fields.size() < h->fields)
+    return "function id " + id + " takes at least " + std::to_string(h->fields) + " body fields" + have;
+  return {};
+}
+
+bool KnownRequest(std::int32_t func) {
+  for (const tarnel::Handler* h : tarnel::AllHandlers())
+    if (h->func_id == func) return true;
+  // Sent without an answer to follow, so no handler names them: the keep-alive, the three log-outs
+  // and the IOPV subscriptions.
+  static constexpr std::int32_t kUnanswered[] = {88888888, 10000014, 10000015, 10000017, 40000001, 40000002};
+  for (const std::int32_t id : kUnanswered)
+    if (id == func) return true;
+  return false;
+}
+
+std::string ReasonProblem(std::string_view reason) {
+  if (reason.find(":#:") != std::string_view::npos)
+    return "the reason holds the field separator \":#:\", where the front end would cut it";
+  return {};
 }
 
 }  // namespace counterpart

@@ -27,4 +27,13 @@ std::string Answer(const Request& r, int total, int index, std::string_view body
 // A push to the request's user under its own function id and kind (empty tag).
 std::string Push(const Request& r, std::int32_t func, std::int32_t kind, std::string_view body);
 
+// Why a message under `func` and `kind` with this body would never reach a front end's slot (no
+// handler takes it, or its body has a field count the handler refuses); empty when it would.
+std::string PushProblem(std::int32_t func, std::int32_t kind, std::string_view body);
+// True for the function id of a request the library can send: every id it expects an answer to,
+// and the few it sends without one.
+bool KnownRequest(std::int32_t func);
+// Why a reason text cannot travel whole in an "N" answer; empty when it can.
+std::string ReasonProblem(std::string_view reason);
+
 }  // namespace counterpart
