@@ -98,16 +98,18 @@ int main(int argc, char** argv) {
   // Recorded messages by user, published from the moment that user subscribes.
   std::vector<counterpart::Recorded> recorded;
   std::map<std::string, std::vector<const counterpart::Recorded*>> replay;
+  std::vector<std::string> replay_notes;
   const bool replaying = !o.replay_file.empty();
   if (replaying) {
     recorded = counterpart::LoadRunLog(o.replay_file);
-    counterpart::MapUsers(recorded, o.as);
+    replay_notes = counterpart::Describe(recorded);
+    for (std::string& line : counterpart::MapUsers(recorded, o.as)) replay_notes.push_back(std::move(line));
     for (const auto& m : recorded) replay[m.user].push_back(&m);
   }
 
   counterpart::Link link(o.address, o.request_port, o.publish_port, o.drop_when_full);
   counterpart::Started(o.address, o.request_port, o.publish_port);
-  if (replaying) counterpart::Describe(recorded);
+  for (const std::string& line : replay_notes) counterpart::Note(line);
   std::multimap<Clock::time_point, Timed> timed;
   Clock::time_point paused_until{}, reopen_at{};
   int next_request_id = 1000;

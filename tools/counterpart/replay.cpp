@@ -146,13 +146,14 @@ std::vector<Recorded> LoadRunLog(const std::string& path) {
   return out;
 }
 
-void MapUsers(std::vector<Recorded>& messages, const std::vector<std::pair<std::string, std::string>>& as) {
+std::vector<std::string> MapUsers(std::vector<Recorded>& messages, const std::vector<std::pair<std::string, std::string>>& as) {
   std::vector<std::string> users;
   for (const Recorded& m : messages)
     if (std::find(users.begin(), users.end(), m.user) == users.end()) users.push_back(m.user);
   std::string listed;
   for (const std::string& u : users) listed += (listed.empty() ? "" : ", ") + u;
   std::vector<std::pair<std::string, std::string>> map;
+  std::vector<std::string> lines;
   for (const auto& [from, to] : as) {
     if (from.empty() && users.size() != 1)
       Fail(2, "--as " + to + ": the log holds the users " + listed + "; say which with --as LOGUSER=" + to);
@@ -160,6 +161,7 @@ void MapUsers(std::vector<Recorded>& messages, const std::vector<std::pair<std::
     if (std::find(users.begin(), users.end(), user) == users.end())
       Fail(2, "--as: the log holds no user " + user + " (it holds " + listed + ")");
     map.emplace_back(user, to);
+    lines.push_back("replay: user " + user + " is served to " + to);
   }
   for (Recorded& m : messages) {
     for (const auto& [from, to] : map) {
@@ -171,9 +173,10 @@ void MapUsers(std::vector<Recorded>& messages, const std::vector<std::pair<std::
       break;
     }
   }
+  return lines;
 }
 
-void Describe(const std::vector<Recorded>& messages) {
+std::vector<std::string> Describe(const std::vector<Recorded>& messages) {
   struct Session {
     std::string first, last;
     std::size_t count = 0;
@@ -187,15 +190,17 @@ void Describe(const std::vector<Recorded>& messages) {
     it->second.back().last = m.stamp;
     ++it->second.back().count;
   }
+  std::vector<std::string> lines;
   for (const auto& [user, sessions] : users) {
     std::size_t total = 0;
     for (const Session& s : sessions) total += s.count;
-    Note("replay: user " + user + ": " + std::to_string(sessions.size()) + " session" +
+    lines.push_back("replay: user " + user + ": " + std::to_string(sessions.size()) + " session" +
          (sessions.size() == 1 ? "" : "s") + ", " + std::to_string(total) + " messages");
     for (std::size_t i = 0; i < sessions.size(); ++i)
-      Note("replay: user " + user + " session " + std::to_string(i + 1) + ": " + sessions[i].first + " to " +
+      lines.push_back("replay: user " + user + " session " + std::to_string(i + 1) + ": " + sessions[i].first + " to " +
            sessions[i].last + ", " + std::to_string(sessions[i].count) + " messages");
   }
+  return lines;
 }
 
 std::vector<double> Schedule(const std::vector<const Recorded*>& messages, double speed, double max_gap) {

@@ -22,13 +22,13 @@ struct Recorded {
 std::vector<Recorded> LoadRunLog(const std::string& path);
 
 // Serves a log user's messages to another user: {log user, user}, an empty log user standing for
-// the log's only one. Ends the process with code 2 when a log user is not in the log, or when the
-// log holds several and the option does not say which.
-void MapUsers(std::vector<Recorded>& messages, const std::vector<std::pair<std::string, std::string>>& as);
+// the log's only one; returns a line for each. Ends the process with code 2 when a log user is not
+// in the log, or when the log holds several and the option does not say which.
+std::vector<std::string> MapUsers(std::vector<Recorded>& messages, const std::vector<std::pair<std::string, std::string>>& as);
 
-// Notes the users the log holds, each with its sessions (a session begins at a registration
-// answer), their times and message counts.
-void Describe(const std::vector<Recorded>& messages);
+// Lines that name the users the log holds, each with its sessions (a session begins at a
+// registration answer), their times and message counts.
+std::vector<std::string> Describe(const std::vector<Recorded>& messages);
 
 // When each of one user's messages goes out, in seconds after the first: the log's spacing divided
 // by `speed` (0: no waits), each wait at most `max_gap` seconds when that is 0 or more.
