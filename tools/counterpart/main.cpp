@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "control.h"
+#include "lifecycle.h"
 #include "link.h"
 #include "receive/dispatch.h"
 #include "replay.h"
@@ -70,7 +72,8 @@ std::vector<Trigger> LoadTriggers(const char* path) {
 }
 
 // The answer the counterpart gives when nothing else decides.
-void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vector<std::string>& out, Output output) {
+void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vector<std::string>& out, Output output,
+                   bool stateful) {
   if (r.func == 88888888) {
     out.push_back(counterpart::Answer(r, 1, 1, ""));
     return;
@@ -93,20 +96,59 @@ void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vec
   } else {
     out.push_back(counterpart::Answer(r, 1, 1, "Y:#:ok"));
   }
+  // What a server would act on but no query shows: answered, and said so.
+  if (stateful && h != nullptr && h->shape != tarnel::Shape::kQueryRow && h->shape != tarnel::Shape::kQueryRow2)
+    counterpart::Note(output, "not kept: no query shows what " + std::to_string(r.func) + " does");
 }
 
 // Messages to publish later, in order of their moment (equal moments keep their order).
 struct Timed {
+  Timed(std::string u, std::string p, std::chrono::milliseconds e = std::chrono::milliseconds(0))
+      : user(std::move(u)), plain(std::move(p)), every(e) {}
   std::string user, plain;
   std::chrono::milliseconds every{0};
+  bool bound = false;  // a periodic push started for an order: it ends with that order
+  counterpart::Binding order;
 };
+
+bool SameOrder(const counterpart::Binding& a, const counterpart::Binding& b) {
+  return a.user == b.user && a.query == b.query && a.key == b.key;
+}
+
+// The folder of a state file must take a new file: refused at start, not at the first save.
+bool Writable(const std::string& file, std::string& error) {
+  const std::string probe = file + ".tmp";
+  {
+    std::ofstream f(probe, std::ios::binary | std::ios::trunc);
+    if (!f) {
+      error = "cannot write in the folder of " + file;
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove(probe, ec);
+  return true;
+}
 
 int Usage() {
   std::fprintf(stderr,
                "usage: tarnel-counterpart [--address 127.0.0.1] [--request-port 17001] [--publish-port 17002]\n"
                "                          [--pushes FILE] [--stateful] [--state FILE] [--script FILE]\n"
-               "                          [--replay RUNLOG [--speed X]] [--quiet | --json]\n");
+               "                          [--lifecycle FILE] [--replay RUNLOG [--speed X]] [--quiet | --json]\n");
   return 2;
+}
+
+int Help() {
+  std::printf("tarnel-counterpart: a local strategy-server counterpart for front-end development\n"
+              "  --stateful        keep what front ends add and answer queries with it\n"
+              "  --state FILE      --stateful, loaded from FILE at start and saved to it after every change\n"
+              "  --lifecycle FILE  what Add, Run, Stop, End and a running order's timer set in kept records\n"
+              "  --script FILE     answers changed by rule (refuse, delay, push, push-every, drop, pause, close)\n"
+              "  --pushes FILE     pushes published when a given request arrives\n"
+              "  --replay RUNLOG   publish what a run log recorded (--speed X)\n"
+              "%s",
+              counterpart::Control::Help());
+  return 0;
 }
 
 }  // namespace
@@ -116,7 +158,7 @@ int main(int argc, char** argv) {
   int request_port = 17001, publish_port = 17002;
   std::vector<Trigger> triggers;
   bool stateful = false;
-  std::string state_file, replay_file;
+  std::string state_file, replay_file, script_file, lifecycle_file;
   std::vector<counterpart::Rule> rules;
   double speed = 1.0;
   Output output = Output::kText;
@@ -125,13 +167,15 @@ int main(int argc, char** argv) {
     if (arg == "--stateful") { stateful = true; continue; }
     if (arg == "--quiet") { output = Output::kQuiet; continue; }
     if (arg == "--json") { output = Output::kJson; continue; }
+    if (arg == "--help") return Help();
     if (i + 1 >= argc) return Usage();
     if (arg == "--address") address = argv[++i];
     else if (arg == "--request-port") request_port = std::atoi(argv[++i]);
     else if (arg == "--publish-port") publish_port = std::atoi(argv[++i]);
     else if (arg == "--pushes") triggers = LoadTriggers(argv[++i]);
     else if (arg == "--state") state_file = argv[++i], stateful = true;
-    else if (arg == "--script") rules = counterpart::LoadScript(argv[++i]);
+    else if (arg == "--script") script_file = argv[++i], rules = counterpart::LoadScript(script_file);
+    else if (arg == "--lifecycle") lifecycle_file = argv[++i], stateful = true;
     else if (arg == "--replay") replay_file = argv[++i];
     else if (arg == "--speed") {
       char* end = nullptr;
@@ -143,16 +187,36 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-  std::unique_ptr<counterpart::State> state;
+  // The families are known whether or not they are kept: a scripted push-every ends with its order.
+  counterpart::State state;
+  const auto load_lifecycle = [&](std::string& error) {
+    auto lifecycle = std::make_shared<counterpart::Lifecycle>();
+    if (!lifecycle->Load(lifecycle_file, state, error)) return false;
+    state.SetLifecycle(std::move(lifecycle));
+    return true;
+  };
   if (stateful) {
-    state = std::make_unique<counterpart::State>();
     std::error_code ec;
     std::string error;
-    if (!state_file.empty() && std::filesystem::exists(state_file, ec) && !state->Load(state_file, error)) {
+    if (!state_file.empty() && std::filesystem::exists(state_file, ec) && !state.Load(state_file, error)) {
       std::fprintf(stderr, "tarnel-counterpart: %s: %s; refusing to start\n", state_file.c_str(), error.c_str());
       return 2;
     }
+    if (!state_file.empty() && !Writable(state_file, error)) {
+      std::fprintf(stderr, "tarnel-counterpart: %s; refusing to start\n", error.c_str());
+      return 2;
+    }
+    if (!lifecycle_file.empty() && !load_lifecycle(error)) {
+      std::fprintf(stderr, "tarnel-counterpart: %s\n", error.c_str());
+      return 2;
+    }
   }
+  // Saved after every change, so no way of ending the process loses what front ends sent.
+  const auto save = [&] {
+    std::string error;
+    if (stateful && state.TakeChanged() && !state_file.empty() && !state.Save(state_file, error))
+      counterpart::Note(output, error);
+  };
   // Recorded messages by user, published from the moment that user subscribes.
   std::map<std::string, std::vector<counterpart::Recorded>> replay;
   const bool replaying = !replay_file.empty();
@@ -166,11 +230,79 @@ int main(int argc, char** argv) {
   Clock::time_point paused_until{}, reopen_at{};
   int next_request_id = 1000;
   std::string plain;
+  counterpart::Control control;
+  const auto command = [&](const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word)) return;
+    counterpart::Note(output, "command: " + line);
+    if (word == "push") {
+      std::string user, body;
+      std::int32_t func = 0, kind = 0;
+      if (!(in >> user >> func >> kind)) return counterpart::Note(output, "usage: push USER FUNC KIND BODY");
+      std::getline(in >> std::ws, body);
+      counterpart::Request r;
+      r.header = {user, "0", "1", "1", "1", "0", "127.0.0.1", ""};
+      link.Publish(user, counterpart::Push(r, func, kind, body));
+      if (!link.Subscribed(user)) counterpart::Note(output, user + " is not listening: kept until it subscribes");
+    } else if (word == "users") {
+      std::set<std::string> users(link.Subscribers().begin(), link.Subscribers().end());
+      for (const std::string& u : state.Users()) users.insert(u);
+      if (users.empty()) counterpart::Note(output, "no users");
+      for (const std::string& u : users) {
+        const auto rows = state.Describe(u);
+        counterpart::Note(output, "user " + u + (link.Subscribed(u) ? " listening" : " away") + ", " +
+                                      std::to_string(rows.size()) + " kept");
+        for (const std::string& row : rows) counterpart::Note(output, "  " + row);
+      }
+    } else if (word == "dump") {
+      std::string file, error;
+      if (!(in >> file)) return counterpart::Note(output, "usage: dump FILE");
+      counterpart::Note(output, state.Save(file, error) ? "state written to " + file : error);
+    } else if (word == "reload") {
+      std::string error;
+      std::vector<counterpart::Rule> fresh;
+      if (!script_file.empty()) {
+        if (!counterpart::ReadScript(script_file, fresh, error)) return counterpart::Note(output, error + "; the rules in force stay");
+        rules = std::move(fresh);
+        counterpart::Note(output, "reloaded " + script_file);
+      }
+      if (!lifecycle_file.empty()) {
+        if (!load_lifecycle(error)) return counterpart::Note(output, error + "; the lifecycle in force stays");
+        counterpart::Note(output, "reloaded " + lifecycle_file);
+      }
+      if (script_file.empty() && lifecycle_file.empty()) counterpart::Note(output, "no --script or --lifecycle file to reload");
+    } else if (word == "families") {
+      for (const counterpart::Store& s : state.stores()) {
+        std::string ops;
+        for (const auto& [func, op] : s.ops) ops += " " + std::string(counterpart::OpName(op)) + "=" + std::to_string(func);
+        counterpart::Note(output, std::string(s.query->record->name) + ops +
+                                      (s.push ? " push=" + std::to_string(s.push->func_id) : std::string()));
+      }
+    } else if (word == "help") {
+      std::istringstream help(counterpart::Control::Help());
+      for (std::string l; std::getline(help, l);) counterpart::Note(output, l);
+    } else {
+      counterpart::Note(output, "unknown command \"" + word + "\" (help lists them)");
+    }
+  };
   while (!g_stop) {
+    for (const std::string& line : control.Take()) command(line);
     auto now = Clock::now();
     if (!link.open() && now >= reopen_at) link.Open();
+    if (stateful) {
+      std::vector<std::pair<std::string, std::string>> ticks;
+      state.Tick(now, ticks);
+      for (const auto& [user, msg] : ticks) link.Publish(user, msg);
+      save();
+    }
     while (!timed.empty() && timed.begin()->first <= now) {
       auto node = timed.extract(timed.begin());
+      // A push bound to an order ends when the order stops or goes.
+      if (node.mapped().bound && stateful && !state.Alive(node.mapped().order)) {
+        counterpart::Note(output, "periodic push for " + node.mapped().order.key + " ended with its order");
+        continue;
+      }
       // A periodic push goes only to a front end that listens: none piles up while it is away.
       if (node.mapped().every.count() == 0 || link.Subscribed(node.mapped().user))
         link.Publish(node.mapped().user, node.mapped().plain);
@@ -179,10 +311,12 @@ int main(int argc, char** argv) {
         timed.insert(std::move(node));
       }
     }
+    auto next = timed.empty() ? Clock::time_point::max() : timed.begin()->first;
+    if (stateful) next = std::min(next, state.NextTick());
     int timeout = 100;
-    if (!timed.empty())
+    if (next != Clock::time_point::max())
       timeout = static_cast<int>(std::clamp<long long>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(timed.begin()->first - now).count() + 1, 0, 100));
+          std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1, 0, 100));
     const bool got = link.Receive(plain, timeout, now >= paused_until);
     for (const std::string& user : link.TakeNewSubscribers()) {
       const auto it = replay.find(user);
@@ -219,8 +353,21 @@ int main(int argc, char** argv) {
       counterpart::Note(output, m->where + ": dropped");
     } else if (const auto* m = has(Action::kRefuse)) {
       out.push_back(counterpart::Answer(r, 1, 1, "N:#:" + m->text));
-    } else if (!(state && state->Handle(r, out))) {
-      DefaultAnswer(r, next_request_id, out, output);
+    } else if (!(stateful && state.Handle(r, out))) {
+      DefaultAnswer(r, next_request_id, out, output, stateful);
+    }
+    save();
+    // Without kept state, a periodic push started for an order ends at that order's Stop, End or Del.
+    counterpart::Binding ended;
+    if (!stateful && state.Ends(r, ended)) {
+      for (auto it = timed.begin(); it != timed.end();) {
+        if (it->second.bound && SameOrder(it->second.order, ended)) {
+          counterpart::Note(output, "periodic push for " + ended.key + " ended with its order");
+          it = timed.erase(it);
+        } else {
+          ++it;
+        }
+      }
     }
     for (const Trigger& t : triggers)
       if (t.on == r.func) out.push_back(counterpart::Push(r, t.push, t.kind, t.body));
@@ -238,7 +385,9 @@ int main(int argc, char** argv) {
       if (m->action == Action::kPushEvery) {
         const std::string push = counterpart::Push(r, m->push_func, m->push_kind, m->text);
         const std::chrono::milliseconds every(m->ms);
-        timed.emplace(at, Timed{r.user(), push, every});
+        Timed t{r.user(), push, every};
+        t.bound = state.BindingOf(r, t.order);
+        timed.emplace(at, std::move(t));
       }
       if (m->action == Action::kPause) {
         counterpart::Note(output, m->where + ": not reading for " + std::to_string(m->ms) + " ms");
@@ -246,9 +395,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (state && !state_file.empty()) {
+  if (stateful && !state_file.empty()) {
     std::string error;
-    if (!state->Save(state_file, error)) {
+    if (!state.Save(state_file, error)) {
       std::fprintf(stderr, "tarnel-counterpart: %s\n", error.c_str());
       return 1;
     }
