@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "codec/cipher.h"
+#include "output.h"
 #include "texts.h"
 
 namespace counterpart {
@@ -43,10 +44,7 @@ std::size_t FrameSize(std::size_t user, std::size_t plain) {
 
 std::vector<Recorded> LoadRunLog(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "tarnel-counterpart: cannot read %s\n", path.c_str());
-    std::exit(2);
-  }
+  if (!file) Fail(2, "cannot read " + path);
   // The receive line's own format, split at its two conversions: before the byte count, between
   // it and the message, after the message.
   const std::string_view format = tarnel::text::kRecvMessage;
@@ -59,7 +57,7 @@ std::vector<Recorded> LoadRunLog(const std::string& path) {
   for (unsigned long number = 1; std::getline(file, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto skip = [&](const char* why) {
-      std::fprintf(stderr, "tarnel-counterpart: %s:%lu: %s, skipped\n", path.c_str(), number, why);
+      Complain(path + ":" + std::to_string(number) + ": " + why + ", skipped");
     };
     if (tarnel::DecryptLog(line, plain) != tarnel::DecryptResult::kOk) {
       skip("cannot decrypt");

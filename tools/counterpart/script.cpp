@@ -101,6 +101,7 @@ bool ReadScript(const std::string& path, std::vector<Rule>& rules, std::string& 
     rule.where = path + ":" + std::to_string(number);
     if (!(in >> word)) return fail("\"on\" needs a function id or an export name");
     if (!ResolveFunction(word, rule.func)) return fail("unknown export \"" + word + "\" (give its function id)");
+    if (!KnownRequest(rule.func)) return fail("\"" + word + "\" is no request the library sends");
     if (!(in >> word)) return fail("the rule has no action");
     if (word == "if") {
       std::string cond;
@@ -118,6 +119,7 @@ bool ReadScript(const std::string& path, std::vector<Rule>& rules, std::string& 
     if (word == "refuse") {
       rule.action = Action::kRefuse;
       rule.text = Rest(in);
+      if (const std::string why = ReasonProblem(rule.text); !why.empty()) return fail(why);
     } else if (word == "delay") {
       rule.action = Action::kDelay;
       if (!(in >> a) || !Seconds(a, rule.ms)) return fail("\"delay\" needs a number of seconds");
@@ -130,6 +132,7 @@ bool ReadScript(const std::string& path, std::vector<Rule>& rules, std::string& 
       if (!(in >> b) || !Number(b, n, 0, 99)) return fail("\"" + word + "\" needs the push's kind after its function id");
       rule.push_kind = static_cast<int>(n);
       rule.text = Rest(in);
+      if (const std::string why = PushProblem(rule.push_func, rule.push_kind, rule.text); !why.empty()) return fail(why);
     } else if (word == "drop") {
       rule.action = Action::kDrop;
     } else if (word == "pause") {
