@@ -40,9 +40,13 @@ std::string TempPath(const std::string& name) {
 // One tarnel-counterpart process on two free loopback ports, its output in files.
 class Tool {
  public:
-  explicit Tool(std::vector<std::string> args)
+  // With `commands` set, standard input is a pipe the test writes control commands into; otherwise
+  // it is /dev/null, so the tool never reads the terminal the tests run from.
+  explicit Tool(std::vector<std::string> args, bool commands = false)
       : request_port(UnusedPort()), publish_port(UnusedPort()), out_(TempPath(std::to_string(++count_) + ".out")),
         err_(out_ + ".err") {
+    int in[2] = {-1, -1};
+    if (commands && ::pipe(in) != 0) in[0] = in[1] = -1;
     args.insert(args.begin(), {TARNEL_COUNTERPART, "--request-port", std::to_string(request_port),
                                "--publish-port", std::to_string(publish_port)});
     std::vector<char*> argv;
@@ -50,12 +54,42 @@ class Tool {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    if (in[0] >= 0) {
+      posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+      posix_spawn_file_actions_addclose(&fa, in[1]);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
+    if (in[0] >= 0) ::close(in[0]);
+    commands_ = in[1];
   }
-  ~Tool() { Stop(); }
+  ~Tool() {
+    Stop();
+    if (commands_ >= 0) ::close(commands_);
+  }
+
+  // Writes one control command line to the tool's standard input.
+  void Command(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(::write(commands_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // Waits until the tool's output holds `text` (10 s at most).
+  bool OutputHas(const std::string& text) const {
+    for (int i = 0; i < 400; ++i) {
+      if (out().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+  // Ends the process at once, as a crash or kill -9 would.
+  void Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    Wait();
+  }
 
   // Asks the process to end (it saves its state then) and returns its exit code.
   int Stop() {
@@ -82,6 +116,7 @@ class Tool {
   std::string out_, err_;
   pid_t pid_ = -1;
   int code_ = -1;
+  int commands_ = -1;
 };
 
 std::string WriteFile(const std::string& name, const std::string& text) {
@@ -142,48 +177,158 @@ class Counterpart : public ::testing::Test {
   Recorder rec_;
 };
 
-// The steps every kept family goes through; a family without Run leaves run empty.
+// The steps every kept family goes through; a family without Upt or Run leaves them empty (and
+// its slot -1).
 struct Family {
   const char* name;
   int add, upt, del, qry, run, push;  // slots
-  Shape qry_shape;
+  Shape ack, qry_shape;               // the shape of Add, Upt and Del answers; of the query
   std::size_t size;
-  std::vector<unsigned char> first, updated;
+  std::vector<unsigned char> first, updated;  // `updated` has the key of `first`
   std::function<int(const std::vector<unsigned char>&)> send_add, send_upt;
   std::function<int()> send_del, send_qry, send_run;
-  const char* key;    // the basket name a row comes back under, for QueryRow2
+  const char* key;    // the name a row comes back under, for QueryRow2
   const char* empty;  // the library's empty-answer text
 };
 
+template <typename T>
+const T* As(const std::vector<unsigned char>& b) {
+  return reinterpret_cast<const T*>(b.data());
+}
+template <typename T>
+T Zeroed() {
+  T v;
+  std::memset(&v, 0, sizeof v);
+  return v;
+}
+
+CondOrderRecord Cond(double price) {
+  auto c = Zeroed<CondOrderRecord>();
+  std::strcpy(c.text_1, "co1");
+  c.flag_1 = '1';
+  std::strcpy(c.text_2, "600000");
+  c.real_1 = price;
+  return c;
+}
+CombOrderRecord Comb(int volume, double price) {
+  auto c = Zeroed<CombOrderRecord>();
+  std::strcpy(c.text_1, "c1");
+  c.flag_1 = '1';
+  c.int_1 = volume;
+  c.real_1 = price;
+  c.flag_4 = 'Y';  // sent by Add only: an update leaves it as it was
+  return c;
+}
+FeeParamRecord Fee(double rate) {
+  auto f = Zeroed<FeeParamRecord>();
+  std::strcpy(f.text_1, "SH");
+  std::strcpy(f.text_2, "600000");
+  f.flag_1 = '1';
+  f.real_1 = rate;
+  return f;
+}
+S02InstrumentRecord S02(const char* code) {
+  auto i = Zeroed<S02InstrumentRecord>();
+  i.flag_1 = '1';
+  std::strcpy(i.text_2, code);
+  return i;
+}
+AcctCommandRecord Command(const char* payload) {
+  auto c = Zeroed<AcctCommandRecord>();
+  c.flag_1 = 'A';
+  std::strcpy(c.text_1, "cmd1");
+  std::strcpy(c.text_2, "x");
+  std::strcpy(c.text_3, payload);
+  return c;
+}
+UserDefineMsgRecord UserMsg(const char* text) {
+  auto m = Zeroed<UserDefineMsgRecord>();
+  std::strcpy(m.text_1, "m1");
+  std::strcpy(m.text_2, text);
+  std::strcpy(m.text_3, "t");
+  return m;
+}
+
 std::vector<Family> Families() {
-  const auto order = [](const std::vector<unsigned char>& b) { return reinterpret_cast<const S13TwapOrderRecord*>(b.data()); };
-  const auto row = [](const std::vector<unsigned char>& b) { return reinterpret_cast<const SpotBasketRow*>(b.data()); };
+  const auto order = [](const auto& b) { return As<S13TwapOrderRecord>(b); };
+  const auto row = [](const auto& b) { return As<SpotBasketRow>(b); };
   return {
-      {"G basket", 12, 14, 13, 15, -1, -1, Shape::kQueryRow2, sizeof(SpotBasketRow), Bytes(Row(100)), Bytes(Row(250)),
-       [=](const auto& b) { return ReqCV_G_AddSpotBasket("bk1", row(b), 1, 7); },
+      {"G basket", 12, 14, 13, 15, -1, -1, Shape::kAckText, Shape::kQueryRow2, sizeof(SpotBasketRow), Bytes(Row(100)),
+       Bytes(Row(250)), [=](const auto& b) { return ReqCV_G_AddSpotBasket("bk1", row(b), 1, 7); },
        [=](const auto& b) { return ReqCV_G_UptSpotBasket("bk1", row(b), 1, 7); },
        [] {
          const SpotBasketRow r = Row(0);
          return ReqCV_G_DelSpotBasket("bk1", &r, 1, 7);
        },
        [] { return ReqCV_G_QrySpotBasket("bk1", 7); }, nullptr, "bk1", "查询全局篮子为空"},
-      {"S13 TWAP", 246, 247, 248, 249, 250, 253, Shape::kQueryRow, sizeof(S13TwapOrderRecord),
+      {"S13 TWAP", 246, 247, 248, 249, 250, 253, Shape::kAckText, Shape::kQueryRow, sizeof(S13TwapOrderRecord),
        Bytes(Order("ord1", 1000, 10.5)), Bytes(Order("ord1", 2000, 10.75)),
        [=](const auto& b) { return ReqCV_S13_AddTWAPOrder("t", order(b), 7); },
        [=](const auto& b) { return ReqCV_S13_UptTWAPOrder("t", order(b), 7); },
        [] { return ReqCV_S13_DelTWAPOrder("t", "ord1", 7); }, [] { return ReqCV_S13_QryTWAPOrder("t", 7); },
        [] { return ReqCV_S13_RunTWAPOrder("t", "ord1", 7); }, nullptr, "查询条件单为空"},
+      // Its update travels as the query's id + 3.
+      {"S09 conditional", 214, 215, 217, 218, -1, -1, Shape::kAckText, Shape::kQueryRow, sizeof(CondOrderRecord),
+       Bytes(Cond(9.5)), Bytes(Cond(9.75)),
+       [](const auto& b) { return ReqCV_S09_AddCondOrder("t", As<CondOrderRecord>(b), 7); },
+       [](const auto& b) { return ReqCV_S09_UptCondOrder("t", As<CondOrderRecord>(b), 7); },
+       [] { return ReqCV_S09_DelCondOrder("t", "co1", 7); }, [] { return ReqCV_S09_QryCondOrder("t", 7); }, nullptr,
+       nullptr, "查询条件单为空"},
+      // Named by text_1 at Add; Upt, Del and Run name it.
+      {"S01 combination", 25, 26, 27, 28, 29, -1, Shape::kAckText, Shape::kQueryRow2, sizeof(CombOrderRecord),
+       Bytes(Comb(10, 1.5)), Bytes(Comb(20, 2.5)),
+       [](const auto& b) { return ReqCV_S01_AddCombOrder(As<CombOrderRecord>(b), 7); },
+       [](const auto& b) { return ReqCV_S01_UptCombOrder("c1", As<CombOrderRecord>(b), 7); },
+       [] { return ReqCV_S01_DelCombOrder("c1", 7); }, [] { return ReqCV_S01_QryCombOrder(7); },
+       [] { return ReqCV_S01_RunCombOrder("c1", 7); }, "c1", "查询条件单为空"},
+      {"S01 fee", 33, 35, 34, 36, -1, -1, Shape::kAck, Shape::kQueryRow, sizeof(FeeParamRecord), Bytes(Fee(0.0003)),
+       Bytes(Fee(0.0005)), [](const auto& b) { return ReqCV_S01_AddFeeParam(As<FeeParamRecord>(b), 1, 7); },
+       [](const auto& b) { return ReqCV_S01_UptFeeParam(As<FeeParamRecord>(b), 1, 7); },
+       [] {
+         const FeeParamRecord f = Fee(0);
+         return ReqCV_S01_DelFeeParam(&f, 1, 7);
+       },
+       [] { return ReqCV_S01_QryFeeParam(7); }, nullptr, nullptr, "查询费率为空"},
+      // Named by flag and code together; no update.
+      {"S02 instrument", 63, -1, 64, 66, -1, -1, Shape::kAckText, Shape::kQueryRow, sizeof(S02InstrumentRecord),
+       Bytes(S02("600000")), Bytes(S02("600000")),
+       [](const auto& b) { return ReqCV_S02_AddInstrument(As<S02InstrumentRecord>(b), 7); }, nullptr,
+       [] {
+         const S02InstrumentRecord i = S02("600000");
+         return ReqCV_S02_DelInstrument(&i, 7);
+       },
+       [] { return ReqCV_S02_QryInstrument(nullptr, 7); }, nullptr, nullptr, "查询合约为空"},
+      {"account command", 592, 593, 594, 595, -1, -1, Shape::kAck, Shape::kQueryRow, sizeof(AcctCommandRecord),
+       Bytes(Command("payload")), Bytes(Command("other")),
+       [](const auto& b) { return ReqCV_ACCT_AddCommand(As<AcctCommandRecord>(b), 7); },
+       [](const auto& b) { return ReqCV_ACCT_UptCommand(As<AcctCommandRecord>(b), 7); },
+       [] {
+         const AcctCommandRecord c = Command("payload");
+         return ReqCV_ACCT_DelCommand(&c, 7);
+       },
+       [] {
+         const AcctCommandRecord c = Command("");
+         return ReqCV_ACCT_QryCommand(&c, 7);
+       },
+       nullptr, nullptr, "查询Command为空"},
+      {"user-defined message", 598, 599, 600, 601, -1, -1, Shape::kAckText, Shape::kQueryRow,
+       sizeof(UserDefineMsgRecord), Bytes(UserMsg("hello")), Bytes(UserMsg("bye")),
+       [](const auto& b) { return ReqCV_AddUserDefineMsg(As<UserDefineMsgRecord>(b), 7); },
+       [](const auto& b) { return ReqCV_UptUserDefineMsg(As<UserDefineMsgRecord>(b), 7); },
+       [] { return ReqCV_DelUserDefineMsg("m1", 7); }, [] { return ReqCV_QryUserDefineMsg("", 7); }, nullptr, nullptr,
+       "查询FM_USER_QryMessage为空"},
   };
 }
 
 void Arm(Recorder& rec, const Family& f) {
-  for (int slot : {f.add, f.upt, f.del}) rec.Arm(slot, Shape::kAckText);
-  if (f.run >= 0) rec.Arm(f.run + 2, Shape::kAckText);  // End
+  for (int slot : {f.add, f.upt, f.del})
+    if (slot >= 0) rec.Arm(slot, f.ack);
   rec.Arm(f.qry, f.qry_shape, f.size);
   if (f.run >= 0) {
     rec.Arm(f.run, Shape::kAckText);
-    rec.Arm(f.push, Shape::kRecord, f.size);
+    rec.Arm(f.run + 2, Shape::kAckText);  // End, or what follows Run
   }
+  if (f.push >= 0) rec.Arm(f.push, Shape::kRecord, f.size);
 }
 
 TEST_F(Counterpart, StatefulFamiliesKeepWhatTheFrontEndSends) {
@@ -194,8 +339,9 @@ TEST_F(Counterpart, StatefulFamiliesKeepWhatTheFrontEndSends) {
   Connect(tool);
   for (const Family& f : families) {
     SCOPED_TRACE(f.name);
-    const auto expect_row = [&](std::size_t n, const std::vector<unsigned char>& want) {
-      const Call c = Nth(n, f.qry);
+    std::size_t rows = 0;
+    const auto expect_row = [&](const std::vector<unsigned char>& want) {
+      const Call c = Nth(++rows, f.qry);
       EXPECT_EQ(c.ok, true);
       EXPECT_EQ(c.last, true);
       EXPECT_EQ(c.record, want);
@@ -206,36 +352,108 @@ TEST_F(Counterpart, StatefulFamiliesKeepWhatTheFrontEndSends) {
     ASSERT_EQ(f.send_add(f.first), 0);
     EXPECT_EQ(Nth(1, f.add).ok, true);
     ASSERT_EQ(f.send_qry(), 0);
-    expect_row(1, f.first);
+    expect_row(f.first);
     // A second add of the same key is refused; the stored record stays.
     ASSERT_EQ(f.send_add(f.updated), 0);
     EXPECT_EQ(Nth(2, f.add).ok, false);
-    ASSERT_EQ(f.send_upt(f.updated), 0);
-    EXPECT_EQ(Nth(1, f.upt).ok, true);
-    ASSERT_EQ(f.send_qry(), 0);
-    expect_row(2, f.updated);
+    if (f.send_upt) {
+      ASSERT_EQ(f.send_upt(f.updated), 0);
+      EXPECT_EQ(Nth(1, f.upt).ok, true);
+      ASSERT_EQ(f.send_qry(), 0);
+      expect_row(f.updated);
+    }
+    const auto& now = f.send_upt ? f.updated : f.first;
     if (f.run >= 0) {
       ASSERT_EQ(f.send_run(), 0);
       EXPECT_EQ(Nth(1, f.run).ok, true);
-      EXPECT_EQ(Nth(1, f.push).record, f.updated);
+      if (f.push >= 0) {
+        EXPECT_EQ(Nth(1, f.push).record, now);
+      }
     }
     ASSERT_EQ(f.send_del(), 0);
     EXPECT_EQ(Nth(1, f.del).ok, true);
     ASSERT_EQ(f.send_qry(), 0);
-    const Call empty = Nth(3, f.qry);
+    const Call empty = Nth(++rows, f.qry);
     EXPECT_EQ(empty.ok, true);
     EXPECT_EQ(empty.last, true);
     EXPECT_FALSE(empty.has_record);
     EXPECT_EQ(empty.error, Gbk(f.empty));
-    // An update of a key that is no longer there: refused with a reason.
-    ASSERT_EQ(f.send_upt(f.updated), 0);
-    const Call refused = Nth(2, f.upt);
-    EXPECT_EQ(refused.ok, false);
-    EXPECT_NE(refused.error.value_or(""), "");
+    // A delete or an update of a key that is no longer there: refused with a reason.
+    ASSERT_EQ(f.send_del(), 0);
+    const Call gone = Nth(2, f.del);
+    EXPECT_EQ(gone.ok, false);
+    EXPECT_NE(gone.error.value_or(""), "");
+    if (f.send_upt) {
+      ASSERT_EQ(f.send_upt(f.updated), 0);
+      const Call refused = Nth(2, f.upt);
+      EXPECT_EQ(refused.ok, false);
+      EXPECT_NE(refused.error.value_or(""), "");
+    }
   }
   // The basket row's answer as the basket table lays it out: name, both keys, the number.
   EXPECT_NE(tool.out().find("-> u1:#:7:#:1:#:1:#:1:#:10000103:#:127.0.0.1:#::#:Y:#:bk1:#:600000:#:SH:#:100\n"),
             std::string::npos);
+}
+
+// Rows named by more than their first member, rows gone by their group, and what no query shows.
+TEST_F(Counterpart, KeysAreWhatAddAndDeleteCarry) {
+  rec_.ArmEvent(37);
+  for (int slot : {63, 64, 12, 16, 33, 34, 31}) rec_.Arm(slot, slot == 33 || slot == 34 ? Shape::kAck : Shape::kAckText);
+  rec_.Arm(66, Shape::kQueryRow, sizeof(S02InstrumentRecord));
+  rec_.Arm(15, Shape::kQueryRow2, sizeof(SpotBasketRow));
+  rec_.Arm(36, Shape::kQueryRow, sizeof(FeeParamRecord));
+  Tool tool({"--stateful"});
+  Connect(tool);
+
+  // S02 instruments share their flag: the code tells them apart.
+  const S02InstrumentRecord a = S02("600000"), b = S02("600036"), never = S02("600001");
+  ASSERT_EQ(ReqCV_S02_AddInstrument(&a, 7), 0);
+  ASSERT_EQ(ReqCV_S02_AddInstrument(&b, 7), 0);
+  EXPECT_EQ(Nth(1, 63).ok, true);
+  EXPECT_EQ(Nth(2, 63).ok, true);
+  ASSERT_EQ(ReqCV_S02_DelInstrument(&never, 7), 0);
+  EXPECT_EQ(Nth(1, 64).ok, false);
+  ASSERT_EQ(ReqCV_S02_QryInstrument(nullptr, 7), 0);
+  EXPECT_EQ(std::string(Nth(1, 66).as<S02InstrumentRecord>().text_2), "600000");
+  EXPECT_EQ(std::string(Nth(2, 66).as<S02InstrumentRecord>().text_2), "600036");
+
+  // Fee parameters travel several to a message, each named by its two texts.
+  FeeParamRecord fees[] = {Fee(0.1), Fee(0.2), Fee(0.3)};
+  std::strcpy(fees[1].text_2, "600036");
+  std::strcpy(fees[2].text_1, "SZ");
+  ASSERT_EQ(ReqCV_S01_AddFeeParam(fees, 3, 7), 0);
+  EXPECT_EQ(Nth(1, 33).ok, true);
+  ASSERT_EQ(ReqCV_S01_DelFeeParam(fees, 2, 7), 0);
+  EXPECT_EQ(Nth(1, 34).ok, true);
+  ASSERT_EQ(ReqCV_S01_QryFeeParam(7), 0);
+  const Call fee = Nth(1, 36);
+  EXPECT_EQ(fee.last, true);
+  EXPECT_EQ(std::string(fee.as<FeeParamRecord>().text_1), "SZ");
+  EXPECT_EQ(fee.as<FeeParamRecord>().real_1, 0.3);
+
+  // The global store's group delete takes every row of the basket it names, and only those.
+  const SpotBasketRow rows[] = {Row(1), Row(2)};
+  SpotBasketRow other = Row(3);
+  std::strcpy(other.row_key_a, "600036");
+  ASSERT_EQ(ReqCV_G_AddSpotBasket("bk1", &rows[0], 1, 7), 0);
+  std::strcpy(other.row_key_b, "SZ");
+  ASSERT_EQ(ReqCV_G_AddSpotBasket("bk1", &other, 1, 7), 0);
+  ASSERT_EQ(ReqCV_G_AddSpotBasket("bk2", &rows[1], 1, 7), 0);
+  for (std::size_t n = 1; n <= 3; ++n) EXPECT_EQ(Nth(n, 12).ok, true);
+  ASSERT_EQ(ReqCV_G_DelSpotBasketGroup("bk1", 7), 0);
+  EXPECT_EQ(Nth(1, 16).ok, true);
+  ASSERT_EQ(ReqCV_G_QrySpotBasket(nullptr, 7), 0);
+  const Call left = Nth(1, 15);
+  EXPECT_EQ(left.key, "bk2");
+  EXPECT_EQ(left.last, true);
+  ASSERT_EQ(ReqCV_G_DelSpotBasketGroup("bk1", 7), 0);
+  EXPECT_EQ(Nth(2, 16).ok, false);
+
+  // A manual combination order is acted on but kept nowhere: answered, and the output says so.
+  const CombOrderRecord manual = Comb(1, 1);
+  ASSERT_EQ(ReqCV_S01_ManualCombOrder(&manual, 7), 0);
+  EXPECT_EQ(Nth(1, 31).ok, true);
+  EXPECT_TRUE(tool.OutputHas("(not kept: no query shows what 11000036 does)")) << tool.out();
 }
 
 TEST_F(Counterpart, StateFileSurvivesARestartAndADamagedOneIsRefused) {

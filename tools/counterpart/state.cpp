@@ -37,7 +37,8 @@ struct Family {
   std::string_view suffix;
   const Offsets* offsets;  // null: not kept
   Naming naming = Naming::kKey;
-  std::size_t key = 1;     // the members Del carries
+  std::size_t key = 1;     // the members that name a row (what Del carries)
+  bool del_whole = false;  // Del carries the whole record, not only its key members
 };
 constexpr Family kFamilies[] = {
     {"SpotBasketRow", &kBaskets, Naming::kBasket, 2},
@@ -48,6 +49,8 @@ constexpr Family kFamilies[] = {
     {"S02InstrumentRecord", &kInstruments, Naming::kKey, 2},  // flag and code, as Add and Del send them
     {"InstrumentRecord", &kInstruments},
     {"FeeParamRecord", &kInstruments, Naming::kKey, 2},
+    {"AcctCommandRecord", &kInstruments, Naming::kKey, 2, true},  // by flag and name, Del as Add
+    {"UserDefineMsgRecord", &kInstruments},
     {"OrderRecord", &kRegular},
     {"GridTradeRecord", &kRegular},
     {"AutoDebtRecord", &kRegular},
@@ -205,7 +208,9 @@ State::State() {
   }
   stores_.reserve(found.size());
   for (const auto& [q, f] : found) {
-    Store s{q, nullptr, f->naming, f->key, WithoutChunks(q->record->request), WithoutChunks(q->record->answer), {}};
+    Store s{q, nullptr, f->naming, f->key, f->key, WithoutChunks(q->record->request),
+            WithoutChunks(q->record->answer), {}};
+    if (f->del_whole) s.del_stride = s.request.size();
     // The state push closes the family's block of slots: the nearest push of this record after the query.
     for (const Handler* h : all) {
       if ((h->shape != Shape::kRecord && h->shape != Shape::kRecord2) || h->record != q->record ||
@@ -417,7 +422,8 @@ bool State::Handle(const Request& r, std::vector<std::string>& out) {
       }
       std::vector<std::string> keys;
       if (s.naming == Naming::kKey && s.key > 1) {
-        for (std::size_t i = from; i + s.key <= fields.size(); i += s.key) keys.push_back(Key(s, Read(s, fields, i, s.key)));
+        for (std::size_t i = from; i + s.key <= fields.size(); i += s.del_stride)
+          keys.push_back(Key(s, Read(s, fields, i, s.key)));
       } else if (basket) {
         keys.push_back(Key(s, Read(s, fields, from, s.key)));
       } else {

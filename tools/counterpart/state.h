@@ -35,6 +35,7 @@ struct Store {
   const tarnel::Handler* push;  // null: the family has no state push
   Naming naming;
   std::size_t key;              // how many leading request members name a row
+  std::size_t del_stride;       // fields per row in a Del (its key members, or the whole record)
   std::vector<tarnel::Member> request, answer;  // the descriptor's members, without chunk marks
   std::vector<std::pair<std::int32_t, Op>> ops;  // the requests kept, by function id
   const tarnel::Member* Find(std::string_view member) const;  // by the header's name, or null
