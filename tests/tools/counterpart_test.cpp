@@ -456,27 +456,38 @@ TEST_F(Counterpart, KeysAreWhatAddAndDeleteCarry) {
   EXPECT_TRUE(tool.OutputHas("(not kept: no query shows what 11000036 does)")) << tool.out();
 }
 
-TEST_F(Counterpart, StateFileSurvivesARestartAndADamagedOneIsRefused) {
+// A state line of an S13 TWAP order (29 fields in answer order) with the volume and the code given.
+std::string TwapLine(const std::string& key, const std::string& volume, const std::string& code) {
+  return "u1\t19100023\tadded\t\t" + key + ":#:1:#:" + code + ":#::#::#:10.500000:#::#:09:30:00:#::#:" + volume +
+         ":#:0:#:0:#:0:#:0:#::#::#::#::#:0.250000:#:0.000000:#:0.000000:#:0:#::#::#::#::#::#:0:#:note\n";
+}
+
+TEST_F(Counterpart, StateFileSurvivesAKillAndADamagedOneIsRefused) {
   rec_.ArmEvent(37);
   const auto families = Families();
   for (const Family& f : families) Arm(rec_, f);
   const std::string file = TempPath("state.txt");
   std::filesystem::remove(file);
   {
+    // Every change is on disk before its answer leaves: kill -9 right after the last answer loses nothing.
     Tool tool({"--state", file});
     Connect(tool);
     for (const Family& f : families) {
       ASSERT_EQ(f.send_add(f.first), 0);
       EXPECT_EQ(Nth(1, f.add).ok, true);
     }
+    tool.Kill();
     ReqCV_Exit();
-    EXPECT_EQ(tool.Stop(), 0);
   }
   const std::string saved = Slurp(file);
   EXPECT_NE(saved.find("u1\t10000103\tadded\tbk1\t600000:#:SH:#:100\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(TwapLine("ord1", "1000", "600000")), std::string::npos) << saved;
 
   rec_.clear();
   {
+    // Comments and blank lines are allowed anywhere after the first line.
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << saved.substr(0, saved.find('\n') + 1) << "# kept by hand\n\n" << saved.substr(saved.find('\n') + 1);
     Tool tool({"--state", file});
     Connect(tool);
     for (const Family& f : families) {
@@ -489,16 +500,23 @@ TEST_F(Counterpart, StateFileSurvivesARestartAndADamagedOneIsRefused) {
     ReqCV_Exit();
   }
 
-  // A damaged line stops the start and names its line; nothing is served.
+  // A damaged line stops the start and names its line (and the member whose value is wrong);
+  // nothing is served, nothing is coerced and written back.
   struct Damage {
     std::string text;
     int line;
+    std::string reason;
   } damages[] = {
-      {saved + "u1\t10000103\tadded\tbk1\t600000:#:SH\n", 0},
-      {saved + "u1\t12345678\tadded\t\tx\n", 0},
-      {saved + "u1\t10000103\tsleeping\tbk1\t600001:#:SH:#:1\n", 0},
-      {saved + "u1\t10000103\tadded\tbk1\n", 0},
-      {"not a state file\n", 1},
+      {saved + "u1\t10000103\tadded\tbk1\t600000:#:SH\n", 0, ""},
+      {saved + "u1\t12345678\tadded\t\tx\n", 0, ""},
+      {saved + "u1\t10000103\tsleeping\tbk1\t600001:#:SH:#:1\n", 0, ""},
+      {saved + "u1\t10000103\tadded\tbk1\n", 0, ""},
+      {"not a state file\n", 1, ""},
+      {saved + TwapLine("ord2", "12x", "600000"), 0, "int_1: \"12x\" is not an integer"},
+      {saved + TwapLine("ord2", "abc", "600000"), 0, "int_1: \"abc\" is not an integer"},
+      {saved + TwapLine("ord2", "", "600000"), 0, "int_1: \"\" is not an integer"},
+      {saved + TwapLine("ord2", "1", std::string(80, '7')), 0, "text_2: a text of 80 bytes does not fit its 30"},
+      {saved + "u1\t10000103\tadded\tbk1\t600001:#:SH:#:1.5\n", 0, "row_value: \"1.5\" is not an integer"},
   };
   const int lines = static_cast<int>(std::count(saved.begin(), saved.end(), '\n'));
   for (auto& d : damages) {
@@ -507,9 +525,14 @@ TEST_F(Counterpart, StateFileSurvivesARestartAndADamagedOneIsRefused) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << d.text;
     Tool tool({"--state", file});
     EXPECT_EQ(tool.Wait(), 2);
-    EXPECT_NE(tool.err().find(file + ": line " + std::to_string(d.line) + ":"), std::string::npos) << tool.err();
+    EXPECT_NE(tool.err().find(file + ": line " + std::to_string(d.line) + ": " + d.reason), std::string::npos)
+        << tool.err();
     EXPECT_EQ(Slurp(file), d.text);  // left as it was
   }
+  // A state file in a folder that cannot take it is refused at start, not at the first save.
+  Tool nowhere({"--state", TempPath("no-such-folder/state.txt")});
+  EXPECT_EQ(nowhere.Wait(), 2);
+  EXPECT_NE(nowhere.err().find("cannot write in the folder of"), std::string::npos) << nowhere.err();
 }
 
 TEST_F(Counterpart, ScriptRefusesDelaysPushesAndDrops) {
@@ -710,6 +733,203 @@ TEST_F(Counterpart, ReplayedRunLogGivesANewFrontEndTheSameAnswers) {
   const std::string line = "<- " + user + ":#:7:#:1:#:1:#:1:#:19100023:#:";
   for (int i = 0; i < 200 && replay.out().find(line) == std::string::npos; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_NE(replay.out().find(line), std::string::npos);
+}
+
+// A state push body of S13 TWAP (29 fields) for the order `key`.
+std::string TwapPush(const std::string& key) {
+  return key + ":#:1:#:600000:#::#::#:1.000000:#::#::#::#:5:#:0:#:0:#:0:#:0:#::#::#::#::#:0.000000:#:"
+               "0.000000:#:0.000000:#:0:#::#::#::#::#::#:0:#:";
+}
+
+// Waits until `done` holds (10 s at most), looking again whenever a call arrives.
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+// The TWAP state pushes received so far, as records.
+std::vector<S13TwapOrderRecord> TwapPushes(const Recorder& rec) {
+  std::vector<S13TwapOrderRecord> out;
+  for (const Call& c : rec.Snapshot())
+    if (c.slot == 253) out.push_back(c.as<S13TwapOrderRecord>());
+  return out;
+}
+
+TEST_F(Counterpart, LifecycleMovesAnOrderThroughPushesAndQueries) {
+  rec_.ArmEvent(37);
+  const Family f = Families()[1];
+  Arm(rec_, f);
+  rec_.Arm(251, Shape::kAckText);  // Stop
+  const std::string lifecycle = WriteFile("life.txt",
+                                          "# status in flag_5, volume done in int_3\n"
+                                          "S13TwapOrderRecord add flag_5=A int_3=0\n"
+                                          "ReqCV_S13_RunTWAPOrder run flag_5=R\n"
+                                          "* stop flag_5=S\n"
+                                          "* end flag_5=E\n"
+                                          "19100020 every 0.05 int_3+=400 until int_1\n");
+  Tool tool({"--lifecycle", lifecycle});
+  Connect(tool);
+  const auto o1 = Order("ord1", 1000, 10.5), o2 = Order("ord2", 1000000, 10.5);
+  ASSERT_EQ(ReqCV_S13_AddTWAPOrder("t", &o1, 7), 0);
+  ASSERT_EQ(ReqCV_S13_RunTWAPOrder("t", "ord1", 7), 0);
+  // Added, run, then 400, 800 and the whole 1000 done, which ends the order.
+  ASSERT_TRUE(rec_.WaitFor(5, f.push, 10s));
+  const auto pushes = TwapPushes(rec_);
+  struct Step {
+    char status;
+    int done;
+  } const want[] = {{'A', 0}, {'R', 0}, {'R', 400}, {'R', 800}, {'E', 1000}};
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::string(pushes[i].text_1), "ord1");
+    EXPECT_EQ(pushes[i].flag_5, want[i].status);
+    EXPECT_EQ(pushes[i].int_3, want[i].done);
+    EXPECT_EQ(pushes[i].int_1, 1000);
+  }
+  ASSERT_EQ(ReqCV_S13_QryTWAPOrder("t", 7), 0);
+  const Call row = Nth(1, f.qry);
+  EXPECT_EQ(row.as<S13TwapOrderRecord>().flag_5, 'E');
+  EXPECT_EQ(row.as<S13TwapOrderRecord>().int_3, 1000);
+
+  // A stopped order keeps what it had done and ticks no more: the query after the Stop's push
+  // shows the same volume as that push.
+  ASSERT_EQ(ReqCV_S13_AddTWAPOrder("t", &o2, 7), 0);
+  ASSERT_EQ(ReqCV_S13_RunTWAPOrder("t", "ord2", 7), 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto p = TwapPushes(rec_);
+    return !p.empty() && std::string(p.back().text_1) == "ord2" && p.back().int_3 >= 800;
+  }));
+  ASSERT_EQ(ReqCV_S13_StopTWAPOrder("t", "ord2", 7), 0);
+  EXPECT_EQ(Nth(1, 251).ok, true);
+  ASSERT_TRUE(WaitUntil([&] { return TwapPushes(rec_).back().flag_5 == 'S'; }));
+  const int stopped_at = TwapPushes(rec_).back().int_3;
+  ASSERT_TRUE(tool.OutputHas("<- u1:#:7:#:1:#:1:#:1:#:19100025:#:"));
+  ASSERT_EQ(ReqCV_S13_QryTWAPOrder("t", 7), 0);
+  ASSERT_TRUE(rec_.WaitFor(3, f.qry, 10s));
+  const Call second = Nth(3, f.qry);
+  EXPECT_EQ(std::string(second.as<S13TwapOrderRecord>().text_1), "ord2");
+  EXPECT_EQ(second.as<S13TwapOrderRecord>().flag_5, 'S');
+  EXPECT_EQ(second.as<S13TwapOrderRecord>().int_3, stopped_at);
+}
+
+TEST_F(Counterpart, MalformedLifecycleIsRefusedWithItsLine) {
+  struct Case {
+    std::string line;
+    const char* reason;
+  } cases[] = {
+      {"S13TwapOrderRecord run int_99=1", "int_99: S13TwapOrderRecord has no such member"},
+      {"S13TwapOrderRecord run int_1=12x", "int_1: \"12x\" is not an integer"},
+      {"S13TwapOrderRecord run flag_5=AB", "flag_5: \"AB\" is not one character"},
+      {"S13TwapOrderRecord add text_2=" + std::string(40, 'x'), "text_2: a text of 40 bytes does not fit its 30"},
+      {"NoSuchRecord run int_1=1", "\"NoSuchRecord\" names no kept family"},
+      {"* fly int_1=1", "unknown transition \"fly\""},
+      {"* run", "the transition sets nothing"},
+      {"S13TwapOrderRecord every 0.1 text_1+=1", "text_1: only an integer or a real member can count"},
+      {"S13TwapOrderRecord every soon int_3+=1", "\"every\" needs a period"},
+      {"S13TwapOrderRecord every 0.1 int_3+=x", "the step \"x\" is not a number"},
+      {"* run int_99=1", "no kept family has every member this rule names"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string file = WriteFile("badlife.txt", std::string("# fine\n* end flag_5=E\n") + c.line + "\n");
+    Tool tool({"--lifecycle", file});
+    EXPECT_EQ(tool.Wait(), 2);
+    EXPECT_NE(tool.err().find(file + ":3: " + c.reason), std::string::npos) << tool.err();
+  }
+}
+
+TEST_F(Counterpart, ControlCommandsThroughAPipe) {
+  rec_.ArmEvent(37);
+  const Family f = Families()[1];
+  Arm(rec_, f);
+  rec_.Arm(602, Shape::kRecord, sizeof(Push90000101Record));
+  const std::string script = WriteFile("ctl.txt", "on ReqCV_S13_DelTWAPOrder refuse not today\n");
+  const std::string dump = TempPath("dump.txt");
+  std::filesystem::remove(dump);
+  Tool tool({"--stateful", "--script", script}, true);
+  Connect(tool);
+  const auto o = Order("ord1", 1000, 10.5);
+  ASSERT_EQ(ReqCV_S13_AddTWAPOrder("t", &o, 7), 0);
+  Nth(1, f.add);
+
+  tool.Command("push u1 90000101 1 event:#:from the console");
+  const Call pushed = Nth(1, 602);
+  EXPECT_TRUE(pushed.has_record);
+  EXPECT_NE(std::string(pushed.record.begin(), pushed.record.end()).find("from the console"), std::string::npos);
+
+  tool.Command("users");
+  EXPECT_TRUE(tool.OutputHas("(user u1 listening, 1 kept)\n   (  19100023 S13TwapOrderRecord ord1 added)\n"))
+      << tool.out();
+
+  tool.Command("dump " + dump);
+  EXPECT_TRUE(tool.OutputHas("(state written to " + dump + ")")) << tool.out();
+  EXPECT_NE(Slurp(dump).find(TwapLine("ord1", "1000", "600000")), std::string::npos);
+
+  // A reloaded script takes effect for the next request; a broken one leaves the rules in force.
+  ASSERT_EQ(ReqCV_S13_DelTWAPOrder("t", "ord1", 7), 0);
+  EXPECT_EQ(Nth(1, f.del).error, "not today");
+  WriteFile("ctl.txt", "on ReqCV_S13_DelTWAPOrder refuse closed now\n");
+  tool.Command("reload");
+  EXPECT_TRUE(tool.OutputHas("(reloaded " + script + ")")) << tool.out();
+  ASSERT_EQ(ReqCV_S13_DelTWAPOrder("t", "ord1", 7), 0);
+  EXPECT_EQ(Nth(2, f.del).error, "closed now");
+  WriteFile("ctl.txt", "on ReqCV_S13_DelTWAPOrder explode\n");
+  tool.Command("reload");
+  EXPECT_TRUE(tool.OutputHas(script + ":1: unknown action \"explode\"; the rules in force stay")) << tool.out();
+  ASSERT_EQ(ReqCV_S13_DelTWAPOrder("t", "ord1", 7), 0);
+  EXPECT_EQ(Nth(3, f.del).error, "closed now");
+
+  tool.Command("fly away");
+  EXPECT_TRUE(tool.OutputHas("(unknown command \"fly\" (help lists them))")) << tool.out();
+}
+
+// A periodic push started by an order's Run ends when that order stops or goes; another order's
+// goes on. Kept state or not.
+TEST_F(Counterpart, APeriodicPushEndsWithItsOrder) {
+  struct Case {
+    const char* name;
+    bool stateful;
+    std::function<int()> end;
+  } const cases[] = {
+      {"stopped, kept state", true, [] { return ReqCV_S13_StopTWAPOrder("t", "ord1", 7); }},
+      {"deleted, kept state", true, [] { return ReqCV_S13_DelTWAPOrder("t", "ord1", 7); }},
+      {"ended, no state", false, [] { return ReqCV_S13_EndTWAPOrder("t", "ord1", 7); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec_.clear();
+    rec_.ArmEvent(37);
+    const Family f = Families()[1];
+    Arm(rec_, f);
+    rec_.Arm(251, Shape::kAckText);
+    const std::string script = WriteFile("every.txt",
+                                         "on ReqCV_S13_RunTWAPOrder if 1=ord1 push-every 0.05 99100001 1 " +
+                                             TwapPush("p1") + "\non ReqCV_S13_RunTWAPOrder if 1=ord2 push-every 0.05 "
+                                             "99100001 1 " + TwapPush("p2") + "\n");
+    std::vector<std::string> args = {"--script", script};
+    if (c.stateful) args.push_back("--stateful");
+    Tool tool(args);
+    Connect(tool);
+    const auto count = [&](const char* key) {
+      const auto p = TwapPushes(rec_);
+      return std::count_if(p.begin(), p.end(), [&](const auto& r) { return std::string(r.text_1) == key; });
+    };
+    for (const char* key : {"ord1", "ord2"}) {
+      const auto o = Order(key, 1000, 10.5);
+      ASSERT_EQ(ReqCV_S13_AddTWAPOrder("t", &o, 7), 0);
+      ASSERT_EQ(ReqCV_S13_RunTWAPOrder("t", key, 7), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return count("p1") >= 2 && count("p2") >= 2; }));
+    ASSERT_EQ(c.end(), 0);
+    ASSERT_TRUE(tool.OutputHas("(periodic push for ord1 ended with its order)")) << tool.out();
+    const auto p1 = count("p1"), p2 = count("p2");
+    ASSERT_TRUE(WaitUntil([&] { return count("p2") >= p2 + 5; }));
+    EXPECT_EQ(count("p1"), p1);
+    ReqCV_Exit();
+  }
 }
 
 }  // namespace
