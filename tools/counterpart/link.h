@@ -35,6 +35,7 @@ class Link {
   bool Subscribed(const std::string& user) const;
   // Users whose subscription arrived since the last call.
   std::vector<std::string> TakeNewSubscribers();
+  const std::vector<std::string>& Subscribers() const { return subscribed_; }
 
   // Closes both sockets (every connection drops) / binds them again on the same ports.
   void Close();

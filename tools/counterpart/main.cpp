@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "control.h"
+#include "lifecycle.h"
 #include "link.h"
 #include "options.h"
 #include "output.h"
@@ -42,7 +44,7 @@ std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
 
 // The answer the counterpart gives when nothing else decides.
-void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vector<std::string>& out) {
+void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vector<std::string>& out, bool stateful) {
   if (r.func == 88888888) {
     out.push_back(counterpart::Answer(r, 1, 1, ""));
     return;
@@ -65,6 +67,9 @@ void DefaultAnswer(const counterpart::Request& r, int& next_request_id, std::vec
   } else {
     out.push_back(counterpart::Answer(r, 1, 1, "Y:#:ok"));
   }
+  // What a server would act on but no query shows: answered, and said so.
+  if (stateful && h != nullptr && h->shape != tarnel::Shape::kQueryRow && h->shape != tarnel::Shape::kQueryRow2)
+    counterpart::Note("not kept: no query shows what " + std::to_string(r.func) + " does");
 }
 
 // Messages to publish later, in order of their moment (equal moments keep their order).
@@ -72,7 +77,28 @@ struct Timed {
   std::string user, plain;
   std::chrono::milliseconds every{0};
   long long session = -1;  // a delayed answer: the front end it is for (-1: whoever listens then)
+  bool bound = false;      // a periodic push started for an order: it ends with that order
+  counterpart::Binding order{};
 };
+
+bool SameOrder(const counterpart::Binding& a, const counterpart::Binding& b) {
+  return a.user == b.user && a.query == b.query && a.key == b.key;
+}
+
+// The folder of a state file must take a new file: refused at start, not at the first save.
+bool Writable(const std::string& file, std::string& error) {
+  const std::string probe = file + ".tmp";
+  {
+    std::ofstream f(probe, std::ios::binary | std::ios::trunc);
+    if (!f) {
+      error = "cannot write in the folder of " + file;
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove(probe, ec);
+  return true;
+}
 
 }  // namespace
 
@@ -87,14 +113,29 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-  std::unique_ptr<counterpart::State> state;
-  if (o.stateful) {
-    state = std::make_unique<counterpart::State>();
+  // The families are known whether or not they are kept: a scripted push-every ends with its order.
+  counterpart::State state;
+  const bool stateful = o.stateful;
+  const auto load_lifecycle = [&](std::string& error) {
+    auto lifecycle = std::make_shared<counterpart::Lifecycle>();
+    if (!lifecycle->Load(o.lifecycle_file, state, error)) return false;
+    state.SetLifecycle(std::move(lifecycle));
+    return true;
+  };
+  if (stateful) {
     std::error_code ec;
     std::string error;
-    if (!o.state_file.empty() && std::filesystem::exists(o.state_file, ec) && !state->Load(o.state_file, error))
+    if (!o.state_file.empty() && std::filesystem::exists(o.state_file, ec) && !state.Load(o.state_file, error))
       counterpart::Fail(2, o.state_file + ": " + error + "; refusing to start");
+    if (!o.state_file.empty() && !Writable(o.state_file, error)) counterpart::Fail(2, error + "; refusing to start");
+    if (!o.lifecycle_file.empty() && !load_lifecycle(error)) counterpart::Fail(2, error);
   }
+  // Saved after every change, so no way of ending the process loses what front ends sent.
+  const auto save = [&] {
+    std::string error;
+    if (stateful && state.TakeChanged() && !o.state_file.empty() && !state.Save(o.state_file, error))
+      counterpart::Note(error);
+  };
   // Recorded messages by user, published from the moment that user subscribes.
   std::vector<counterpart::Recorded> recorded;
   std::map<std::string, std::vector<const counterpart::Recorded*>> replay;
@@ -114,11 +155,79 @@ int main(int argc, char** argv) {
   Clock::time_point paused_until{}, reopen_at{};
   int next_request_id = 1000;
   std::string plain;
+  counterpart::Control control;
+  const auto command = [&](const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word)) return;
+    counterpart::Note("command: " + line);
+    if (word == "push") {
+      std::string user, body;
+      std::int32_t func = 0, kind = 0;
+      if (!(in >> user >> func >> kind)) return counterpart::Note("usage: push USER FUNC KIND BODY");
+      std::getline(in >> std::ws, body);
+      counterpart::Request r;
+      r.header = {user, "0", "1", "1", "1", "0", "127.0.0.1", ""};
+      if (!link.Subscribed(user)) counterpart::Note(user + " is not listening: kept until it subscribes");
+      link.Publish(user, counterpart::Push(r, func, kind, body));
+    } else if (word == "users") {
+      std::set<std::string> users(link.Subscribers().begin(), link.Subscribers().end());
+      for (const std::string& u : state.Users()) users.insert(u);
+      if (users.empty()) counterpart::Note("no users");
+      for (const std::string& u : users) {
+        const auto rows = state.Describe(u);
+        counterpart::Note("user " + u + (link.Subscribed(u) ? " listening, " : " away, ") + std::to_string(rows.size()) +
+                          " kept");
+        for (const std::string& row : rows) counterpart::Note("  " + row);
+      }
+    } else if (word == "dump") {
+      std::string file, error;
+      if (!(in >> file)) return counterpart::Note("usage: dump FILE");
+      counterpart::Note(state.Save(file, error) ? "state written to " + file : error);
+    } else if (word == "reload") {
+      std::string error;
+      std::vector<counterpart::Rule> fresh;
+      if (!o.script_file.empty()) {
+        if (!counterpart::ReadScript(o.script_file, fresh, error)) return counterpart::Note(error + "; the rules in force stay");
+        rules = std::move(fresh);
+        counterpart::Note("reloaded " + o.script_file);
+      }
+      if (!o.lifecycle_file.empty()) {
+        if (!load_lifecycle(error)) return counterpart::Note(error + "; the lifecycle in force stays");
+        counterpart::Note("reloaded " + o.lifecycle_file);
+      }
+      if (o.script_file.empty() && o.lifecycle_file.empty()) counterpart::Note("no --script or --lifecycle file to reload");
+    } else if (word == "families") {
+      for (const counterpart::Store& s : state.stores()) {
+        std::string ops;
+        for (const auto& [func, op] : s.ops) ops += " " + std::string(counterpart::OpName(op)) + "=" + std::to_string(func);
+        counterpart::Note(std::string(s.query->record->name) + ops +
+                          (s.push ? " push=" + std::to_string(s.push->func_id) : std::string()));
+      }
+    } else if (word == "help") {
+      std::istringstream help(counterpart::Control::Help());
+      for (std::string l; std::getline(help, l);) counterpart::Note(l);
+    } else {
+      counterpart::Note("unknown command \"" + word + "\" (help lists them)");
+    }
+  };
   while (!g_stop) {
+    for (const std::string& line : control.Take()) command(line);
     auto now = Clock::now();
     if (!link.open() && now >= reopen_at) link.Open();
+    if (stateful) {
+      std::vector<std::pair<std::string, std::string>> ticks;
+      state.Tick(now, ticks);
+      for (const auto& [user, msg] : ticks) link.Publish(user, msg);
+      save();
+    }
     while (!timed.empty() && timed.begin()->first <= now) {
       auto node = timed.extract(timed.begin());
+      // A push bound to an order ends when the order stops or goes.
+      if (node.mapped().bound && stateful && !state.Alive(node.mapped().order)) {
+        counterpart::Note("periodic push for " + node.mapped().order.key + " ended with its order");
+        continue;
+      }
       // A periodic push goes only to a front end that listens: none piles up while it is away.
       if (node.mapped().session >= 0)
         link.PublishTo(node.mapped().user, node.mapped().plain, node.mapped().session);
@@ -129,10 +238,12 @@ int main(int argc, char** argv) {
         timed.insert(std::move(node));
       }
     }
+    auto next = timed.empty() ? Clock::time_point::max() : timed.begin()->first;
+    if (stateful) next = std::min(next, state.NextTick());
     int timeout = 100;
-    if (!timed.empty())
+    if (next != Clock::time_point::max())
       timeout = static_cast<int>(std::clamp<long long>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(timed.begin()->first - now).count() + 1, 0, 100));
+          std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1, 0, 100));
     const bool got = link.Receive(plain, timeout, now >= paused_until);
     for (const std::string& user : link.TakeNewSubscribers()) {
       const auto it = replay.find(user);
@@ -168,8 +279,21 @@ int main(int argc, char** argv) {
       counterpart::Note(m->where + ": dropped");
     } else if (const auto* m = has(Action::kRefuse)) {
       out.push_back(counterpart::Answer(r, 1, 1, "N:#:" + m->text));
-    } else if (!(state && state->Handle(r, out))) {
-      DefaultAnswer(r, next_request_id, out);
+    } else if (!(stateful && state.Handle(r, out))) {
+      DefaultAnswer(r, next_request_id, out, stateful);
+    }
+    save();
+    // Without kept state, a periodic push started for an order ends at that order's Stop, End or Del.
+    counterpart::Binding ended;
+    if (!stateful && state.Ends(r, ended)) {
+      for (auto it = timed.begin(); it != timed.end();) {
+        if (it->second.bound && SameOrder(it->second.order, ended)) {
+          counterpart::Note("periodic push for " + ended.key + " ended with its order");
+          it = timed.erase(it);
+        } else {
+          ++it;
+        }
+      }
     }
     for (const counterpart::Trigger& t : triggers)
       if (t.on == r.func) out.push_back(counterpart::Push(r, t.push, t.kind, t.body));
@@ -187,7 +311,9 @@ int main(int argc, char** argv) {
       if (m->action == Action::kPushEvery) {
         const std::string push = counterpart::Push(r, m->push_func, m->push_kind, m->text);
         const std::chrono::milliseconds every(m->ms);
-        timed.emplace(at, Timed{r.user(), push, every});
+        Timed t{r.user(), push, every};
+        t.bound = state.BindingOf(r, t.order);
+        timed.emplace(at, std::move(t));
       }
       if (m->action == Action::kPause) {
         counterpart::Note(m->where + ": not reading for " + std::to_string(m->ms) + " ms");
@@ -195,9 +321,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (state && !o.state_file.empty()) {
+  if (stateful && !o.state_file.empty()) {
     std::string error;
-    if (!state->Save(o.state_file, error)) counterpart::Fail(1, error);
+    if (!state.Save(o.state_file, error)) counterpart::Fail(1, error);
   }
   counterpart::Stopped();
   return 0;

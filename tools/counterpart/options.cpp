@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "control.h"
+
 namespace counterpart {
 namespace {
 
 constexpr const char* kUsage =
     "usage: tarnel-counterpart [--address 127.0.0.1] [--request-port 17001] [--publish-port 17002]\n"
-    "                          [--pushes FILE] [--stateful] [--state FILE] [--script FILE]\n"
+    "                          [--pushes FILE] [--stateful] [--state FILE] [--script FILE] [--lifecycle FILE]\n"
     "                          [--replay RUNLOG [--speed X] [--max-gap S] [--as USER | --as LOGUSER=USER ...]]\n"
     "                          [--drop-when-full] [--quiet | --json] [--help]\n";
 
@@ -22,8 +24,14 @@ constexpr const char* kHelp =
     "  --pushes FILE        pushes to publish when a request arrives, one a line:\n"
     "                         on <request id> <push id> <kind> <body fields joined by :#:>\n"
     "  --stateful           keep what front ends add and answer queries with it\n"
-    "  --state FILE         --stateful, kept in FILE across runs\n"
+    "  --state FILE         --stateful, kept in FILE across runs: loaded at start (a line that does not\n"
+    "                       parse stops the start), saved after every change\n"
     "  --script FILE        rules that refuse, delay, drop or push by request\n"
+    "  --lifecycle FILE     --stateful, with what Add, Run, Stop and End set in a kept record and what\n"
+    "                       a timer does while an order runs, each change pushed:\n"
+    "                         FAMILY add|run|stop|end MEMBER=VALUE ...\n"
+    "                         FAMILY every SECONDS MEMBER+=STEP [until MEMBER|NUMBER]\n"
+    "                       FAMILY: * or a record name (S13TwapOrderRecord) or a request of the family\n"
     "  --replay RUNLOG      publish the messages a run log received, to the same user\n"
     "  --speed X            replay X times as fast (0: no waits; default 1)\n"
     "  --max-gap S          replay: no wait longer than S seconds\n"
@@ -67,6 +75,8 @@ Options ParseOptions(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::fputs("\n", stdout);
       std::fputs(kHelp, stdout);
+      std::fputs("\n", stdout);
+      std::fputs(Control::Help(), stdout);
       std::exit(0);
     }
     if (arg == "--stateful") { o.stateful = true; continue; }
@@ -82,6 +92,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (arg == "--pushes") o.pushes_file = value;
     else if (arg == "--state") o.state_file = value, o.stateful = true;
     else if (arg == "--script") o.script_file = value;
+    else if (arg == "--lifecycle") o.lifecycle_file = value, o.stateful = true;
     else if (arg == "--replay") o.replay_file = value;
     else if (arg == "--speed") o.speed = Number(arg, value);
     else if (arg == "--max-gap") o.max_gap = Number(arg, value);

@@ -17,6 +17,7 @@ struct Options {
   bool stateful = false;
   std::string state_file;
   std::string script_file;
+  std::string lifecycle_file;  // implies stateful
   std::string replay_file;
   double speed = 1.0;
   double max_gap = -1;  // replay: the longest wait between two messages in seconds; below 0: no cap
