@@ -166,6 +166,8 @@ int main(int argc, char** argv) {
       std::int32_t func = 0, kind = 0;
       if (!(in >> user >> func >> kind)) return counterpart::Note("usage: push USER FUNC KIND BODY");
       std::getline(in >> std::ws, body);
+      if (const std::string why = counterpart::PushProblem(func, kind, body); !why.empty())
+        return counterpart::Note(why + ": not published");
       counterpart::Request r;
       r.header = {user, "0", "1", "1", "1", "0", "127.0.0.1", ""};
       if (!link.Subscribed(user)) counterpart::Note(user + " is not listening: kept until it subscribes");
