@@ -137,13 +137,20 @@ int main(int argc, char** argv) {
       counterpart::Note(error);
   };
   // Recorded messages by user, published from the moment that user subscribes.
-  std::map<std::string, std::vector<counterpart::Recorded>> replay;
+  std::vector<counterpart::Recorded> recorded;
+  std::map<std::string, std::vector<const counterpart::Recorded*>> replay;
+  std::vector<std::string> replay_notes;
   const bool replaying = !o.replay_file.empty();
-  if (replaying)
-    for (auto& m : counterpart::LoadRunLog(o.replay_file)) replay[m.user].push_back(std::move(m));
+  if (replaying) {
+    recorded = counterpart::LoadRunLog(o.replay_file);
+    replay_notes = counterpart::Describe(recorded);
+    for (std::string& line : counterpart::MapUsers(recorded, o.as)) replay_notes.push_back(std::move(line));
+    for (const auto& m : recorded) replay[m.user].push_back(&m);
+  }
 
   counterpart::Link link(o.address, o.request_port, o.publish_port, o.drop_when_full);
   counterpart::Started(o.address, o.request_port, o.publish_port);
+  for (const std::string& line : replay_notes) counterpart::Note(line);
   std::multimap<Clock::time_point, Timed> timed;
   Clock::time_point paused_until{}, reopen_at{};
   int next_request_id = 1000;
@@ -242,11 +249,10 @@ int main(int argc, char** argv) {
       const auto it = replay.find(user);
       if (it == replay.end()) continue;
       const auto start = Clock::now();
-      for (const auto& m : it->second) {
-        const double gap = o.speed == 0 ? 0 : static_cast<double>(m.second - it->second.front().second) / o.speed;
-        timed.emplace(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(gap)),
-                      Timed{m.user, m.plain});
-      }
+      const std::vector<double> at = counterpart::Schedule(it->second, o.speed, o.max_gap);
+      for (std::size_t i = 0; i < at.size(); ++i)
+        timed.emplace(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at[i])),
+                      Timed{it->second[i]->user, it->second[i]->plain});
       replay.erase(it);  // once per run: a reconnecting front end is not served the log twice
     }
     if (!got) continue;
