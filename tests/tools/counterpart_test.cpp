@@ -932,5 +932,27 @@ TEST_F(Counterpart, APeriodicPushEndsWithItsOrder) {
   }
 }
 
+// The page's list of kept families is the tool's own, line for line.
+TEST_F(Counterpart, TheDocumentedFamiliesAreTheKeptOnes) {
+  const std::string page = Slurp(TARNEL_COUNTERPART_DOC);
+  const std::string begin = "<!-- families: begin -->\n```\n", end = "```\n<!-- families: end -->";
+  const std::size_t from = page.find(begin), to = page.find(end);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::istringstream listed(page.substr(from + begin.size(), to - from - begin.size()));
+  std::string expected;
+  for (std::string line; std::getline(listed, line);) expected += "   (" + line + ")\n";
+  Tool tool({}, true);
+  tool.Command("families");
+  tool.Command("help");  // its first line marks the end of the list
+  ASSERT_TRUE(tool.OutputHas("(command: help)"));
+  const std::string out = tool.out();
+  const std::size_t list = out.find("   (command: families)\n");
+  ASSERT_NE(list, std::string::npos);
+  const std::size_t first = list + std::strlen("   (command: families)\n");
+  EXPECT_EQ(out.substr(first, out.find("   (command: help)") - first), expected)
+      << "docs/counterpart.md lists other families than the tool keeps: paste the tool's \"families\" list";
+}
+
 }  // namespace
 }  // namespace tarnel::test

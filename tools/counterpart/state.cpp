@@ -395,6 +395,7 @@ bool State::Handle(const Request& r, std::vector<std::string>& out) {
         }
         records.emplace_back(key, std::move(record));
       }
+      std::vector<std::size_t> moved;  // pushed after the answer (by index: the vector may grow)
       for (auto& [key, record] : records) {
         if (op == Op::kUpt) {
           // What the update does not carry (the server's own members) stays as it was.
@@ -405,11 +406,11 @@ bool State::Handle(const Request& r, std::vector<std::string>& out) {
           continue;
         }
         entries.push_back(Entry{group, key, op == Op::kAddAndRun ? "running" : "added", std::move(record), r.header, {}});
-        const bool moved = Transition(s, entries.back(), op, now);
-        if (op == Op::kAddAndRun || moved) push(entries.back());
+        if (Transition(s, entries.back(), op, now) || op == Op::kAddAndRun) moved.push_back(entries.size() - 1);
       }
       changed_ = true;
       answer(s.naming == Naming::kNamed && op != Op::kUpt ? Ok(records.front().first) : Ok());
+      for (const std::size_t i : moved) push(entries[i]);
       return true;
     }
     case Op::kDelGroup:
