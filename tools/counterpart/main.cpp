@@ -327,6 +327,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!state.Save(o.state_file, error)) counterpart::Fail(1, error);
   }
+  link.Close();  // its notes (messages still waiting) come before the last line
   counterpart::Stopped();
   return 0;
 }
