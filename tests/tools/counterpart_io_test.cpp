@@ -379,8 +379,9 @@ TEST(CounterpartIo, DropWhenFullDropsWhatAStalledSubscriberCannotTake) {
   zmq_setsockopt(sub, ZMQ_RCVTIMEO, &brief, sizeof brief);
   std::size_t received = 0;
   while (zmq_recv(sub, buf, sizeof buf, 0) >= 0) ++received;
-  EXPECT_LT(received, 30001u);
-  EXPECT_GT(received, 0u);
+  EXPECT_GT(received, 0u) << "the subscriber got nothing at all";
+  // What can be in flight: the counterpart's queue of 1,000, the loopback buffers (a few MB, some
+  // thousand of these 2.7 KB frames) and the subscriber's one message: far below the burst.
   EXPECT_LT(received, 20000u) << "too little was dropped";
   EXPECT_EQ(drop.out().find("waits: its front end reads slowly"), std::string::npos);
   zmq_close(sub);
