@@ -218,7 +218,9 @@ int main(int argc, char** argv) {
     if (stateful) {
       std::vector<std::pair<std::string, std::string>> ticks;
       state.Tick(now, ticks);
-      for (const auto& [user, msg] : ticks) link.Publish(user, msg);
+      // The order moves on while its front end is away; only a listening one hears of it.
+      for (const auto& [user, msg] : ticks)
+        if (link.Subscribed(user)) link.Publish(user, msg);
       save();
     }
     while (!timed.empty() && timed.begin()->first <= now) {
