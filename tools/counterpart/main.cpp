@@ -4,8 +4,9 @@
 // its echo, every query with an empty series, every other request the library dispatches with "Y".
 // A push file names pushes to publish when a given request arrives:
 //     on <request-func-id> <push-func-id> <kind> <body fields joined by :#:>
-// --stateful keeps what the front end adds and answers queries with it, --script changes answers
-// by rule, --replay publishes the messages a run log recorded. Only for 127.0.0.1 and the like:
+// --stateful keeps what the front end adds and answers queries with it, --lifecycle moves kept
+// orders on by rule, --script changes answers by rule, --replay publishes the messages a run log
+// recorded; commands on standard input control it while it runs. Only for 127.0.0.1 and the like:
 // it authenticates nobody.
 #include <algorithm>
 #include <atomic>
@@ -220,7 +221,9 @@ int main(int argc, char** argv) {
     if (stateful) {
       std::vector<std::pair<std::string, std::string>> ticks;
       state.Tick(now, ticks);
-      for (const auto& [user, msg] : ticks) link.Publish(user, msg);
+      // The order moves on while its front end is away; only a listening one hears of it.
+      for (const auto& [user, msg] : ticks)
+        if (link.Subscribed(user)) link.Publish(user, msg);
       save();
     }
     while (!timed.empty() && timed.begin()->first <= now) {
