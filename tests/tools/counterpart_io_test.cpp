@@ -57,8 +57,11 @@ std::string WriteFile(const std::string& folder, const std::string& name, const 
 // there. `ports` false leaves the port flags to the caller.
 class Proc {
  public:
-  Proc(const std::string& folder, std::vector<std::string> args, bool ports = true)
+  // With `commands`, standard input is a pipe that Command writes into.
+  Proc(const std::string& folder, std::vector<std::string> args, bool ports = true, bool commands = false)
       : request_port(UnusedPort()), publish_port(UnusedPort()), out_(folder + "/out"), err_(folder + "/err") {
+    int in[2] = {-1, -1};
+    if (commands && ::pipe(in) != 0) in[0] = in[1] = -1;
     if (ports)
       args.insert(args.begin(), {"--request-port", std::to_string(request_port), "--publish-port",
                                  std::to_string(publish_port)});
@@ -70,13 +73,27 @@ class Proc {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
     // Never the terminal the tests run from: the tool takes commands from a terminal or a pipe.
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (in[0] >= 0) {
+      posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+      posix_spawn_file_actions_addclose(&fa, in[1]);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
+    if (in[0] >= 0) ::close(in[0]);
+    commands_ = in[1];
   }
-  ~Proc() { Stop(); }
+  ~Proc() {
+    Stop();
+    if (commands_ >= 0) ::close(commands_);
+  }
+  void Command(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(::write(commands_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
 
   int Stop() {
     if (pid_ > 0) ::kill(pid_, SIGTERM);
@@ -114,6 +131,7 @@ class Proc {
   std::string out_, err_;
   pid_t pid_ = -1;
   int code_ = -1;
+  int commands_ = -1;
   std::size_t scanned_ = 0;
   std::string tail_;
 };
@@ -420,6 +438,29 @@ TEST(CounterpartIo, ADelayedAnswerForAFrontEndThatHasGoneIsDropped) {
   ASSERT_EQ(ReqCV_S13_RunTWAPOrder("t", "o1", 7), 0);
   EXPECT_TRUE(rec.WaitFor(1, 250, 10s));
   EXPECT_EQ(rec.Count(249), 0u) << "the earlier session's answer reached the new one";
+  ReqCV_Exit();
+}
+
+TEST(CounterpartIo, AConsolePushIsCheckedLikeAPushLine) {
+  const std::string dir = Folder("console");
+  Proc proc(dir, {}, true, true);
+  Recorder rec;
+  rec.ArmEvent(37);
+  rec.Arm(602, Shape::kRecord, sizeof(Push90000101Record));
+  ASSERT_EQ(ReqCV_Init("127.0.0.1", proc.request_port, proc.publish_port, "ctl", 'W',
+                       reinterpret_cast<const CallbackTable*>(rec.table())),
+            0);
+  ASSERT_TRUE(rec.WaitFor(1, 37, 10s));
+  proc.Command("push ctl 90000101 1 one-field");
+  EXPECT_TRUE(proc.WaitForOut("(function id 90000101 takes exactly 2 body fields, this one has 1: not published)"))
+      << proc.out();
+  proc.Command("push ctl 90000101 3 a:#:b");
+  EXPECT_TRUE(proc.WaitForOut("(no callback takes function id 90000101 under kind 3: not published)")) << proc.out();
+  proc.Command("push ctl 90000101 1 good:#:two");
+  ASSERT_TRUE(rec.WaitFor(1, 602, 10s));
+  // Only the well-formed push went out: the front end's first push is it.
+  EXPECT_EQ(std::string(rec.Snapshot().back().as<Push90000101Record>().text_1), "good");
+  EXPECT_EQ(rec.Count(602), 1u);
   ReqCV_Exit();
 }
 
