@@ -3,9 +3,6 @@
 // replay of hand-made run logs, and the folder it is started in.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tarnel/tarnel.h>
 #include <unistd.h>
 #include <zmq.h>
@@ -19,25 +16,18 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "codec/cipher.h"
 #include "counterpart.h"
+#include "counterpart_process.h"
 #include "support.h"
-
-extern char** environ;
 
 namespace tarnel::test {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A fresh folder of this test process.
 std::string Folder(const std::string& name) {
@@ -54,86 +44,11 @@ std::string WriteFile(const std::string& folder, const std::string& name, const 
 }
 
 // One tarnel-counterpart process in its own folder (its working directory), its output in files
-// there. `ports` false leaves the port flags to the caller.
-class Proc {
+// there.
+class Proc : public CounterpartProcess {
  public:
-  // With `commands`, standard input is a pipe that Command writes into.
   Proc(const std::string& folder, std::vector<std::string> args, bool ports = true, bool commands = false)
-      : request_port(UnusedPort()), publish_port(UnusedPort()), out_(folder + "/out"), err_(folder + "/err") {
-    int in[2] = {-1, -1};
-    if (commands && ::pipe(in) != 0) in[0] = in[1] = -1;
-    if (ports)
-      args.insert(args.begin(), {"--request-port", std::to_string(request_port), "--publish-port",
-                                 std::to_string(publish_port)});
-    args.insert(args.begin(), TARNEL_COUNTERPART);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
-    // Never the terminal the tests run from: the tool takes commands from a terminal or a pipe.
-    if (in[0] >= 0) {
-      posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-      posix_spawn_file_actions_addclose(&fa, in[1]);
-    } else {
-      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    if (in[0] >= 0) ::close(in[0]);
-    commands_ = in[1];
-  }
-  ~Proc() {
-    Stop();
-    if (commands_ >= 0) ::close(commands_);
-  }
-  void Command(const std::string& line) {
-    const std::string text = line + "\n";
-    ASSERT_EQ(::write(commands_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-
-  int Stop() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
-    return Wait();
-  }
-  int Wait() {
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    pid_ = -1;
-    return code_;
-  }
-  std::string out() const { return Slurp(out_); }
-  std::string err() const { return Slurp(err_); }
-
-  // Waits until standard output holds `text`, reading only what was added since the last look (the
-  // burst's output is large).
-  bool WaitForOut(const std::string& text, std::chrono::milliseconds bound = 30s) {
-    const auto until = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-      std::ifstream f(out_, std::ios::binary);
-      f.seekg(static_cast<std::streamoff>(scanned_));
-      std::string fresh((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-      tail_ += fresh;
-      scanned_ += fresh.size();
-      if (tail_.find(text) != std::string::npos) return true;
-      if (tail_.size() > 65536) tail_.erase(0, tail_.size() - 65536);
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-
-  const int request_port, publish_port;
-
- private:
-  std::string out_, err_;
-  pid_t pid_ = -1;
-  int code_ = -1;
-  int commands_ = -1;
-  std::size_t scanned_ = 0;
-  std::string tail_;
+      : CounterpartProcess(folder + "/out", std::move(args), {folder, ports, commands}) {}
 };
 
 // ---- Starts that are refused ----------------------------------------------------------------
