@@ -73,7 +73,12 @@ class CounterpartProcess {
   CounterpartProcess(const CounterpartProcess&) = delete;
   CounterpartProcess& operator=(const CounterpartProcess&) = delete;
 
-  // Asks the process to end and returns its exit code.
+  // Ends the process at once, as a crash or kill -9 would.
+  void Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    Wait();
+  }
+  // Asks the process to end (it saves its state then) and returns its exit code.
   int Stop() {
     if (pid_ > 0) ::kill(pid_, SIGTERM);
     return Wait();
