@@ -748,6 +748,49 @@ TEST_F(Counterpart, LifecycleMovesAnOrderThroughPushesAndQueries) {
   EXPECT_EQ(second.as<S13TwapOrderRecord>().int_3, stopped_at);
 }
 
+// Killed while an order runs, restarted from its state file: the order goes on from what it had
+// done to its end.
+TEST_F(Counterpart, ARunningOrderGoesOnAfterAKill) {
+  rec_.ArmEvent(37);
+  const Family f = Families()[1];
+  Arm(rec_, f);
+  const std::string lifecycle = WriteFile("life2.txt",
+                                          "* run flag_5=R\n"
+                                          "* end flag_5=E\n"
+                                          "* every 0.2 int_3+=100 until int_1\n");
+  const std::string file = TempPath("running.txt");
+  std::filesystem::remove(file);
+  int done_before = 0;
+  {
+    Tool tool({"--state", file, "--lifecycle", lifecycle});
+    Connect(tool);
+    const auto o = Order("ord1", 1000, 10.5);
+    ASSERT_EQ(ReqCV_S13_AddTWAPOrder("t", &o, 7), 0);
+    ASSERT_EQ(ReqCV_S13_RunTWAPOrder("t", "ord1", 7), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto p = TwapPushes(rec_);
+      return !p.empty() && p.back().int_3 >= 200;
+    }));
+    tool.Kill();
+    ReqCV_Exit();
+    done_before = TwapPushes(rec_).back().int_3;
+  }
+  rec_.clear();
+  Tool tool({"--state", file, "--lifecycle", lifecycle});
+  Connect(tool);
+  // It ticks from the start, listened to or not: the queries follow it to its end.
+  std::size_t asked = 0;
+  S13TwapOrderRecord row{};
+  for (int i = 0; i < 100 && row.flag_5 != 'E'; ++i) {
+    if (i > 0) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(ReqCV_S13_QryTWAPOrder("t", 7), 0);
+    row = Nth(++asked, f.qry).as<S13TwapOrderRecord>();
+    EXPECT_GE(row.int_3, done_before);  // never back to the start
+  }
+  EXPECT_EQ(row.flag_5, 'E');
+  EXPECT_EQ(row.int_3, 1000);
+}
+
 TEST_F(Counterpart, MalformedLifecycleIsRefusedWithItsLine) {
   struct Case {
     std::string line;
@@ -858,6 +901,10 @@ TEST_F(Counterpart, APeriodicPushEndsWithItsOrder) {
     ASSERT_TRUE(WaitUntil([&] { return count("p1") >= 2 && count("p2") >= 2; }));
     ASSERT_EQ(c.end(), 0);
     ASSERT_TRUE(tool.OutputHas("(periodic push for ord1 ended with its order)")) << tool.out();
+    // One user's messages arrive in order: once a p2 published after the note is in, so is every
+    // p1 published before it.
+    const auto p2_at_note = count("p2");
+    ASSERT_TRUE(WaitUntil([&] { return count("p2") > p2_at_note; }));
     const auto p1 = count("p1"), p2 = count("p2");
     ASSERT_TRUE(WaitUntil([&] { return count("p2") >= p2 + 5; }));
     EXPECT_EQ(count("p1"), p1);

@@ -221,10 +221,10 @@ int main(int argc, char** argv) {
     if (stateful) {
       std::vector<std::pair<std::string, std::string>> ticks;
       state.Tick(now, ticks);
+      save();  // on disk before the front end hears of it
       // The order moves on while its front end is away; only a listening one hears of it.
       for (const auto& [user, msg] : ticks)
         if (link.Subscribed(user)) link.Publish(user, msg);
-      save();
     }
     while (!timed.empty() && timed.begin()->first <= now) {
       auto node = timed.extract(timed.begin());

@@ -470,7 +470,10 @@ void State::Tick(std::chrono::steady_clock::time_point now, std::vector<std::pai
       const LifeRule* timer = lifecycle_->Timer(s);
       if (timer == nullptr) continue;
       for (Entry& e : entries) {
-        if (e.state != "running" || e.next > now || e.header.size() != 8) continue;
+        if (e.state != "running" || e.next > now) continue;
+        // An order loaded running from a state file goes on where it was; its pushes need only the
+        // user (a push carries no platform the front end reads).
+        if (e.header.size() != 8) e.header = {user, "0", "1", "1", "1", "0", "127.0.0.1", ""};
         e.next = now + std::chrono::milliseconds(timer->ms);
         if (lifecycle_->Step(s, *timer, e.record.data())) {
           e.state = "ended";
@@ -489,7 +492,7 @@ std::chrono::steady_clock::time_point State::NextTick() const {
     for (const auto& [query, entries] : stores) {
       if (lifecycle_->Timer(*by_query_.at(query)) == nullptr) continue;
       for (const Entry& e : entries)
-        if (e.state == "running" && e.header.size() == 8) next = std::min(next, e.next);
+        if (e.state == "running") next = std::min(next, e.next);
     }
   return next;
 }
