@@ -3,9 +3,6 @@
 // replay of hand-made run logs, and the folder it is started in.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tarnel/tarnel.h>
 #include <unistd.h>
 #include <zmq.h>
@@ -19,25 +16,18 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "codec/cipher.h"
 #include "counterpart.h"
+#include "counterpart_process.h"
 #include "support.h"
-
-extern char** environ;
 
 namespace tarnel::test {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A fresh folder of this test process.
 std::string Folder(const std::string& name) {
@@ -54,68 +44,11 @@ std::string WriteFile(const std::string& folder, const std::string& name, const 
 }
 
 // One tarnel-counterpart process in its own folder (its working directory), its output in files
-// there. `ports` false leaves the port flags to the caller.
-class Proc {
+// there.
+class Proc : public CounterpartProcess {
  public:
-  Proc(const std::string& folder, std::vector<std::string> args, bool ports = true)
-      : request_port(UnusedPort()), publish_port(UnusedPort()), out_(folder + "/out"), err_(folder + "/err") {
-    if (ports)
-      args.insert(args.begin(), {"--request-port", std::to_string(request_port), "--publish-port",
-                                 std::to_string(publish_port)});
-    args.insert(args.begin(), TARNEL_COUNTERPART);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
-    // Never the terminal the tests run from: the tool takes commands from a terminal or a pipe.
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-  }
-  ~Proc() { Stop(); }
-
-  int Stop() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
-    return Wait();
-  }
-  int Wait() {
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    pid_ = -1;
-    return code_;
-  }
-  std::string out() const { return Slurp(out_); }
-  std::string err() const { return Slurp(err_); }
-
-  // Waits until standard output holds `text`, reading only what was added since the last look (the
-  // burst's output is large).
-  bool WaitForOut(const std::string& text, std::chrono::milliseconds bound = 30s) {
-    const auto until = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-      std::ifstream f(out_, std::ios::binary);
-      f.seekg(static_cast<std::streamoff>(scanned_));
-      std::string fresh((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-      tail_ += fresh;
-      scanned_ += fresh.size();
-      if (tail_.find(text) != std::string::npos) return true;
-      if (tail_.size() > 65536) tail_.erase(0, tail_.size() - 65536);
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-
-  const int request_port, publish_port;
-
- private:
-  std::string out_, err_;
-  pid_t pid_ = -1;
-  int code_ = -1;
-  std::size_t scanned_ = 0;
-  std::string tail_;
+  Proc(const std::string& folder, std::vector<std::string> args, bool ports = true, bool commands = false)
+      : CounterpartProcess(folder + "/out", std::move(args), {folder, ports, commands}) {}
 };
 
 // ---- Starts that are refused ----------------------------------------------------------------
@@ -420,6 +353,29 @@ TEST(CounterpartIo, ADelayedAnswerForAFrontEndThatHasGoneIsDropped) {
   ASSERT_EQ(ReqCV_S13_RunTWAPOrder("t", "o1", 7), 0);
   EXPECT_TRUE(rec.WaitFor(1, 250, 10s));
   EXPECT_EQ(rec.Count(249), 0u) << "the earlier session's answer reached the new one";
+  ReqCV_Exit();
+}
+
+TEST(CounterpartIo, AConsolePushIsCheckedLikeAPushLine) {
+  const std::string dir = Folder("console");
+  Proc proc(dir, {}, true, true);
+  Recorder rec;
+  rec.ArmEvent(37);
+  rec.Arm(602, Shape::kRecord, sizeof(Push90000101Record));
+  ASSERT_EQ(ReqCV_Init("127.0.0.1", proc.request_port, proc.publish_port, "ctl", 'W',
+                       reinterpret_cast<const CallbackTable*>(rec.table())),
+            0);
+  ASSERT_TRUE(rec.WaitFor(1, 37, 10s));
+  proc.Command("push ctl 90000101 1 one-field");
+  EXPECT_TRUE(proc.WaitForOut("(function id 90000101 takes exactly 2 body fields, this one has 1: not published)"))
+      << proc.out();
+  proc.Command("push ctl 90000101 3 a:#:b");
+  EXPECT_TRUE(proc.WaitForOut("(no callback takes function id 90000101 under kind 3: not published)")) << proc.out();
+  proc.Command("push ctl 90000101 1 good:#:two");
+  ASSERT_TRUE(rec.WaitFor(1, 602, 10s));
+  // Only the well-formed push went out: the front end's first push is it.
+  EXPECT_EQ(std::string(rec.Snapshot().back().as<Push90000101Record>().text_1), "good");
+  EXPECT_EQ(rec.Count(602), 1u);
   ReqCV_Exit();
 }
 

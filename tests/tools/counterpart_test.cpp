@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "counterpart.h"
+#include "counterpart_process.h"
 #include "support.h"
 
 extern char** environ;
@@ -26,57 +27,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 std::string TempPath(const std::string& name) {
   return ::testing::TempDir() + "counterpart_" + std::to_string(::getpid()) + "_" + name;
 }
 
-// One tarnel-counterpart process on two free loopback ports, its output in files.
-class Tool {
+// One tarnel-counterpart process on two free loopback ports, its output in files. With `commands`
+// set, standard input is a pipe the test writes control commands into (Command); otherwise it is
+// /dev/null, so the tool never reads the terminal the tests run from.
+class Tool : public CounterpartProcess {
  public:
-  // With `commands` set, standard input is a pipe the test writes control commands into; otherwise
-  // it is /dev/null, so the tool never reads the terminal the tests run from.
   explicit Tool(std::vector<std::string> args, bool commands = false)
-      : request_port(UnusedPort()), publish_port(UnusedPort()), out_(TempPath(std::to_string(++count_) + ".out")),
-        err_(out_ + ".err") {
-    int in[2] = {-1, -1};
-    if (commands && ::pipe(in) != 0) in[0] = in[1] = -1;
-    args.insert(args.begin(), {TARNEL_COUNTERPART, "--request-port", std::to_string(request_port),
-                               "--publish-port", std::to_string(publish_port)});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (in[0] >= 0) {
-      posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-      posix_spawn_file_actions_addclose(&fa, in[1]);
-    } else {
-      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    if (in[0] >= 0) ::close(in[0]);
-    commands_ = in[1];
-  }
-  ~Tool() {
-    Stop();
-    if (commands_ >= 0) ::close(commands_);
-  }
+      : CounterpartProcess(TempPath(std::to_string(++count_) + ".out"), std::move(args), {"", true, commands}) {}
 
-  // Writes one control command line to the tool's standard input.
-  void Command(const std::string& line) {
-    const std::string text = line + "\n";
-    ASSERT_EQ(::write(commands_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
   // Waits until the tool's output holds `text` (10 s at most).
   bool OutputHas(const std::string& text) const {
     for (int i = 0; i < 400; ++i) {
@@ -85,38 +47,9 @@ class Tool {
     }
     return false;
   }
-  // Ends the process at once, as a crash or kill -9 would.
-  void Kill() {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
-    Wait();
-  }
-
-  // Asks the process to end (it saves its state then) and returns its exit code.
-  int Stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      Wait();
-    }
-    return code_;
-  }
-  // Waits for a process that ends by itself (a refusal at start).
-  int Wait() {
-    int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    pid_ = -1;
-    return code_;
-  }
-  std::string out() const { return Slurp(out_); }
-  std::string err() const { return Slurp(err_); }
-
-  const int request_port, publish_port;
 
  private:
   static inline int count_ = 0;
-  std::string out_, err_;
-  pid_t pid_ = -1;
-  int code_ = -1;
-  int commands_ = -1;
 };
 
 std::string WriteFile(const std::string& name, const std::string& text) {
