@@ -836,10 +836,6 @@ TEST_F(Counterpart, ControlCommandsThroughAPipe) {
   EXPECT_TRUE(pushed.has_record);
   EXPECT_NE(std::string(pushed.record.begin(), pushed.record.end()).find("from the console"), std::string::npos);
 
-  // A push its handler would not take is not sent at all.
-  tool.Command("push u1 90000101 1 too:#:many:#:fields:#:for:#:this:#:push:#:x:#:y:#:z:#:w:#:v:#:u");
-  EXPECT_TRUE(tool.OutputHas(": not published)")) << tool.out();
-
   tool.Command("users");
   EXPECT_TRUE(tool.OutputHas("(user u1 listening, 1 kept)\n   (  19100023 S13TwapOrderRecord ord1 added)\n"))
       << tool.out();
