@@ -243,14 +243,8 @@ State::State() {
 
 State::~State() = default;
 
-void State::SetLifecycle(std::shared_ptr<const Lifecycle> lifecycle) {
-  lifecycle_ = std::move(lifecycle);
-  // Orders already running follow the new timers from now on.
-  const auto now = std::chrono::steady_clock::now();
-  for (auto& [user, stores] : users_)
-    for (auto& [query, entries] : stores)
-      for (Entry& e : entries) e.next = now;
-}
+// Orders already running keep their next tick and follow the new timers after it.
+void State::SetLifecycle(std::shared_ptr<const Lifecycle> lifecycle) { lifecycle_ = std::move(lifecycle); }
 
 bool State::TakeChanged() { return std::exchange(changed_, false); }
 
