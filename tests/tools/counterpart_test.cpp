@@ -825,7 +825,8 @@ TEST_F(Counterpart, ControlCommandsThroughAPipe) {
   const std::string script = WriteFile("ctl.txt", "on ReqCV_S13_DelTWAPOrder refuse not today\n");
   const std::string dump = TempPath("dump.txt");
   std::filesystem::remove(dump);
-  Tool tool({"--stateful", "--script", script}, true);
+  const std::string life = WriteFile("ctl-life.txt", "* add flag_5=A\n");
+  Tool tool({"--lifecycle", life, "--script", script}, true);
   Connect(tool);
   const auto o = Order("ord1", 1000, 10.5);
   ASSERT_EQ(ReqCV_S13_AddTWAPOrder("t", &o, 7), 0);
@@ -842,12 +843,13 @@ TEST_F(Counterpart, ControlCommandsThroughAPipe) {
 
   tool.Command("dump " + dump);
   EXPECT_TRUE(tool.OutputHas("(state written to " + dump + ")")) << tool.out();
-  EXPECT_NE(Slurp(dump).find(TwapLine("ord1", "1000", "600000")), std::string::npos);
+  EXPECT_NE(Slurp(dump).find("u1\t19100023\tadded\t\tord1:#:1:#:600000:#:"), std::string::npos);
 
   // A reloaded script takes effect for the next request; a broken one leaves the rules in force.
   ASSERT_EQ(ReqCV_S13_DelTWAPOrder("t", "ord1", 7), 0);
   EXPECT_EQ(Nth(1, f.del).error, "not today");
   WriteFile("ctl.txt", "on ReqCV_S13_DelTWAPOrder refuse closed now\n");
+  WriteFile("ctl-life.txt", "* add flag_5=B\n");
   tool.Command("reload");
   EXPECT_TRUE(tool.OutputHas("(reloaded " + script + ")")) << tool.out();
   ASSERT_EQ(ReqCV_S13_DelTWAPOrder("t", "ord1", 7), 0);
@@ -857,6 +859,14 @@ TEST_F(Counterpart, ControlCommandsThroughAPipe) {
   EXPECT_TRUE(tool.OutputHas(script + ":1: unknown action \"explode\"; the rules in force stay")) << tool.out();
   ASSERT_EQ(ReqCV_S13_DelTWAPOrder("t", "ord1", 7), 0);
   EXPECT_EQ(Nth(3, f.del).error, "closed now");
+
+  // The lifecycle reloaded beside the broken script applies to the next transition.
+  EXPECT_TRUE(tool.OutputHas("(reloaded " + life + ")")) << tool.out();
+  const auto o2 = Order("ord2", 1000, 10.5);
+  ASSERT_EQ(ReqCV_S13_AddTWAPOrder("t", &o2, 7), 0);
+  EXPECT_EQ(Nth(1, f.push).as<S13TwapOrderRecord>().flag_5, 'A');
+  EXPECT_EQ(std::string(Nth(2, f.push).as<S13TwapOrderRecord>().text_1), "ord2");
+  EXPECT_EQ(Nth(2, f.push).as<S13TwapOrderRecord>().flag_5, 'B');
 
   tool.Command("fly away");
   EXPECT_TRUE(tool.OutputHas("(unknown command \"fly\" (help lists them))")) << tool.out();

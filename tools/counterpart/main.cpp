@@ -188,16 +188,21 @@ int main(int argc, char** argv) {
       if (!(in >> file)) return counterpart::Note("usage: dump FILE");
       counterpart::Note(state.Save(file, error) ? "state written to " + file : error);
     } else if (word == "reload") {
-      std::string error;
-      std::vector<counterpart::Rule> fresh;
+      // Each file on its own: a broken script leaves its rules in force, not the lifecycle's.
       if (!o.script_file.empty()) {
-        if (!counterpart::ReadScript(o.script_file, fresh, error)) return counterpart::Note(error + "; the rules in force stay");
-        rules = std::move(fresh);
-        counterpart::Note("reloaded " + o.script_file);
+        std::string error;
+        std::vector<counterpart::Rule> fresh;
+        if (counterpart::ReadScript(o.script_file, fresh, error)) {
+          rules = std::move(fresh);
+          counterpart::Note("reloaded " + o.script_file);
+        } else {
+          counterpart::Note(error + "; the rules in force stay");
+        }
       }
       if (!o.lifecycle_file.empty()) {
-        if (!load_lifecycle(error)) return counterpart::Note(error + "; the lifecycle in force stays");
-        counterpart::Note("reloaded " + o.lifecycle_file);
+        std::string error;
+        counterpart::Note(load_lifecycle(error) ? "reloaded " + o.lifecycle_file
+                                                : error + "; the lifecycle in force stays");
       }
       if (o.script_file.empty() && o.lifecycle_file.empty()) counterpart::Note("no --script or --lifecycle file to reload");
     } else if (word == "families") {
