@@ -122,6 +122,7 @@ struct Family {
   std::function<int()> send_del, send_qry, send_run;
   const char* key;    // the name a row comes back under, for QueryRow2
   const char* empty;  // the library's empty-answer text
+  Shape push_shape = Shape::kRecord;
 };
 
 template <typename T>
@@ -208,12 +209,12 @@ std::vector<Family> Families() {
        [] { return ReqCV_S09_DelCondOrder("t", "co1", 7); }, [] { return ReqCV_S09_QryCondOrder("t", 7); }, nullptr,
        nullptr, "查询条件单为空"},
       // Named by text_1 at Add; Upt, Del and Run name it.
-      {"S01 combination", 25, 26, 27, 28, 29, -1, Shape::kAckText, Shape::kQueryRow2, sizeof(CombOrderRecord),
+      {"S01 combination", 25, 26, 27, 28, 29, 49, Shape::kAckText, Shape::kQueryRow2, sizeof(CombOrderRecord),
        Bytes(Comb(10, 1.5)), Bytes(Comb(20, 2.5)),
        [](const auto& b) { return ReqCV_S01_AddCombOrder(As<CombOrderRecord>(b), 7); },
        [](const auto& b) { return ReqCV_S01_UptCombOrder("c1", As<CombOrderRecord>(b), 7); },
        [] { return ReqCV_S01_DelCombOrder("c1", 7); }, [] { return ReqCV_S01_QryCombOrder(7); },
-       [] { return ReqCV_S01_RunCombOrder("c1", 7); }, "c1", "查询条件单为空"},
+       [] { return ReqCV_S01_RunCombOrder("c1", 7); }, "c1", "查询条件单为空", Shape::kRecord2},
       {"S01 fee", 33, 35, 34, 36, -1, -1, Shape::kAck, Shape::kQueryRow, sizeof(FeeParamRecord), Bytes(Fee(0.0003)),
        Bytes(Fee(0.0005)), [](const auto& b) { return ReqCV_S01_AddFeeParam(As<FeeParamRecord>(b), 1, 7); },
        [](const auto& b) { return ReqCV_S01_UptFeeParam(As<FeeParamRecord>(b), 1, 7); },
@@ -261,7 +262,7 @@ void Arm(Recorder& rec, const Family& f) {
     rec.Arm(f.run, Shape::kAckText);
     rec.Arm(f.run + 2, Shape::kAckText);  // End, or what follows Run
   }
-  if (f.push >= 0) rec.Arm(f.push, Shape::kRecord, f.size);
+  if (f.push >= 0) rec.Arm(f.push, f.push_shape, f.size);
 }
 
 TEST_F(Counterpart, StatefulFamiliesKeepWhatTheFrontEndSends) {
@@ -300,7 +301,11 @@ TEST_F(Counterpart, StatefulFamiliesKeepWhatTheFrontEndSends) {
       ASSERT_EQ(f.send_run(), 0);
       EXPECT_EQ(Nth(1, f.run).ok, true);
       if (f.push >= 0) {
-        EXPECT_EQ(Nth(1, f.push).record, now);
+        const Call pushed = Nth(1, f.push);
+        EXPECT_EQ(pushed.record, now);
+        if (f.key != nullptr) {
+          EXPECT_EQ(pushed.key, f.key);
+        }
       }
     }
     ASSERT_EQ(f.send_del(), 0);

@@ -211,10 +211,14 @@ State::State() {
     Store s{q, nullptr, f->naming, f->key, f->key, WithoutChunks(q->record->request),
             WithoutChunks(q->record->answer), {}};
     if (f->del_whole) s.del_stride = s.request.size();
-    // The state push closes the family's block of slots: the nearest push of this record after the query.
+    // The state push is the nearest push of this record after the query, before the next family
+    // that queries the same record begins (S01's combination orders push from a later block of slots).
+    std::uint16_t end = UINT16_MAX;
+    for (const auto& [other, family] : found)
+      if (other->record == q->record && other->slot > q->slot) end = std::min(end, other->slot);
     for (const Handler* h : all) {
       if ((h->shape != Shape::kRecord && h->shape != Shape::kRecord2) || h->record != q->record ||
-          h->slot <= q->slot || h->slot > q->slot + 12)
+          h->slot <= q->slot || h->slot >= end)
         continue;
       if (s.push == nullptr || h->slot < s.push->slot) s.push = h;
     }
