@@ -26,6 +26,7 @@ struct Member {
   std::uint32_t offset;
   std::uint32_t width;
   MemberKind kind;
+  const char* name = nullptr;  // the public header's member name (tools name members in their files)
 };
 
 struct RecordDesc {
@@ -115,7 +116,7 @@ constexpr Layout<N> MakeLayout(const Field (&fields)[N]) {
   static_assert(::tarnel::Disjoint(desc.answer, sizeof(Rec)), #Rec ": a member is listed twice")
 
 // Member builders, for descriptor tables: TARNEL_TEXT(S13TwapOrderRecord, text_1), ...
-#define TARNEL_MEMBER(Rec, m, k) ::tarnel::Member{offsetof(Rec, m), sizeof(static_cast<Rec*>(nullptr)->m), k}
+#define TARNEL_MEMBER(Rec, m, k) ::tarnel::Member{offsetof(Rec, m), sizeof(static_cast<Rec*>(nullptr)->m), k, #m}
 #define TARNEL_TEXT(Rec, m) TARNEL_MEMBER(Rec, m, ::tarnel::MemberKind::kText)
 #define TARNEL_CHAR(Rec, m) TARNEL_MEMBER(Rec, m, ::tarnel::MemberKind::kChar)
 #define TARNEL_CODE(Rec, m) TARNEL_MEMBER(Rec, m, ::tarnel::MemberKind::kCode)

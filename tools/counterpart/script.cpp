@@ -70,74 +70,87 @@ bool Rule::Matches(const Request& r) const {
 }
 
 std::vector<Rule> LoadScript(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "tarnel-counterpart: cannot read %s\n", path.c_str());
+  std::vector<Rule> rules;
+  std::string error;
+  if (!ReadScript(path, rules, error)) {
+    std::fprintf(stderr, "tarnel-counterpart: %s\n", error.c_str());
     std::exit(2);
   }
-  std::vector<Rule> rules;
+  return rules;
+}
+
+bool ReadScript(const std::string& path, std::vector<Rule>& rules, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read " + path;
+    return false;
+  }
+  rules.clear();
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto fail = [&](const std::string& why) {
-      std::fprintf(stderr, "tarnel-counterpart: %s:%d: %s\n", path.c_str(), number, why.c_str());
-      std::exit(2);
+      error = path + ":" + std::to_string(number) + ": " + why;
+      return false;
     };
     std::istringstream in(line);
     std::string word;
     if (!(in >> word) || word[0] == '#') continue;
-    if (word != "on") fail("a rule starts with \"on\", not \"" + word + "\"");
+    if (word != "on") return fail("a rule starts with \"on\", not \"" + word + "\"");
     Rule rule;
     rule.where = path + ":" + std::to_string(number);
-    if (!(in >> word)) fail("\"on\" needs a function id or an export name");
-    if (!ResolveFunction(word, rule.func)) fail("unknown export \"" + word + "\" (give its function id)");
-    if (!(in >> word)) fail("the rule has no action");
+    if (!(in >> word)) return fail("\"on\" needs a function id or an export name");
+    if (!ResolveFunction(word, rule.func)) return fail("unknown export \"" + word + "\" (give its function id)");
+    if (!KnownRequest(rule.func)) return fail("\"" + word + "\" is no request the library sends");
+    if (!(in >> word)) return fail("the rule has no action");
     if (word == "if") {
       std::string cond;
       in >> cond;
       const std::size_t eq = cond.find('=');
       long n = 0;
       if (eq == std::string::npos || !Number(cond.substr(0, eq), n, 1, 10000))
-        fail("\"if\" needs FIELD=VALUE with a field number from 1");
+        return fail("\"if\" needs FIELD=VALUE with a field number from 1");
       rule.field = static_cast<int>(n);
       rule.value = cond.substr(eq + 1);
-      if (!(in >> word)) fail("the rule has no action");
+      if (!(in >> word)) return fail("the rule has no action");
     }
     long n = 0;
     std::string a, b, c;
     if (word == "refuse") {
       rule.action = Action::kRefuse;
       rule.text = Rest(in);
+      if (const std::string why = ReasonProblem(rule.text); !why.empty()) return fail(why);
     } else if (word == "delay") {
       rule.action = Action::kDelay;
-      if (!(in >> a) || !Seconds(a, rule.ms)) fail("\"delay\" needs a number of seconds");
+      if (!(in >> a) || !Seconds(a, rule.ms)) return fail("\"delay\" needs a number of seconds");
     } else if (word == "push" || word == "push-every") {
       rule.action = word == "push" ? Action::kPush : Action::kPushEvery;
       if (rule.action == Action::kPushEvery && (!(in >> c) || !Seconds(c, rule.ms) || rule.ms < 10))
-        fail("\"push-every\" needs a period in seconds (at least 0.01)");
-      if (!(in >> a) || !Number(a, n, INT32_MIN, INT32_MAX)) fail("\"" + word + "\" needs the push's function id");
+        return fail("\"push-every\" needs a period in seconds (at least 0.01)");
+      if (!(in >> a) || !Number(a, n, INT32_MIN, INT32_MAX)) return fail("\"" + word + "\" needs the push's function id");
       rule.push_func = static_cast<std::int32_t>(n);
-      if (!(in >> b) || !Number(b, n, 0, 99)) fail("\"" + word + "\" needs the push's kind after its function id");
+      if (!(in >> b) || !Number(b, n, 0, 99)) return fail("\"" + word + "\" needs the push's kind after its function id");
       rule.push_kind = static_cast<int>(n);
       rule.text = Rest(in);
+      if (const std::string why = PushProblem(rule.push_func, rule.push_kind, rule.text); !why.empty()) return fail(why);
     } else if (word == "drop") {
       rule.action = Action::kDrop;
     } else if (word == "pause") {
       rule.action = Action::kPause;
-      if (!(in >> a) || !Seconds(a, rule.ms)) fail("\"pause\" needs a number of seconds");
+      if (!(in >> a) || !Seconds(a, rule.ms)) return fail("\"pause\" needs a number of seconds");
     } else if (word == "close") {
       rule.action = Action::kClose;
       rule.ms = 1000;
-      if (in >> a && !Seconds(a, rule.ms)) fail("\"close\" takes a number of seconds");
+      if (in >> a && !Seconds(a, rule.ms)) return fail("\"close\" takes a number of seconds");
     } else {
-      fail("unknown action \"" + word + "\"");
+      return fail("unknown action \"" + word + "\"");
     }
     if (rule.action != Action::kRefuse && rule.action != Action::kPush && rule.action != Action::kPushEvery &&
         in >> word)
-      fail("unexpected \"" + word + "\" after the action");
+      return fail("unexpected \"" + word + "\" after the action");
     rules.push_back(std::move(rule));
   }
-  return rules;
+  return true;
 }
 
 }  // namespace counterpart

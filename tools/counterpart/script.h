@@ -25,6 +25,8 @@ struct Rule {
   bool Matches(const Request& r) const;
 };
 
+// Reads a script; false with "file:line: reason" for the first line it cannot take.
+bool ReadScript(const std::string& path, std::vector<Rule>& rules, std::string& error);
 // Reads a script; exits with "file:line: reason" on the first line it cannot take.
 std::vector<Rule> LoadScript(const std::string& path);
 

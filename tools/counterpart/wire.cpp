@@ -1,8 +1,8 @@
 #include "wire.h"
 
-#include <cstdio>
+#include <cstdlib>
 
-#include "codec/envelope.h"
+#include "receive/dispatch.h"
 
 namespace counterpart {
 
@@ -61,47 +61,40 @@ std::string Push(const Request& r, std::int32_t func, std::int32_t kind, std::st
   return Build(r, "1", "1", std::to_string(kind), std::to_string(func), "", body);
 }
 
-namespace {
-// JSON wants UTF-8 and the texts are GBK: every byte of 0x80 or more travels as \u00XX, so a tool
-// gets the original bytes back by taking each code point below 256 as one byte.
-std::string Json(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x20 || c >= 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out.append(buf);
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-}  // namespace
-
-void Print(Output mode, const char* dir, const std::string& plain) {
-  if (mode == Output::kQuiet) return;
-  const Request r = Parse(plain);
-  const std::size_t body_at = plain.size() - r.body.size();
-  // Log-in requests carry passwords: like the library's own lines, ours show their header only.
-  const bool masked = dir[0] == 'i' && r.ok && tarnel::CarriesCredentials(r.func) && body_at >= 3 &&
-                      plain.compare(body_at - 3, 3, ":#:") == 0;
-  const std::string shown = masked ? plain.substr(0, body_at - 3) + ":#:***" : plain;
-  if (mode == Output::kText) {
-    std::printf("%s %s\n", dir[0] == 'i' ? "<-" : "->", shown.c_str());
-    return;
-  }
-  std::printf("{\"dir\":\"%s\",\"user\":%s,\"func\":%d,\"kind\":%d,\"text\":%s}\n", dir,
-              Json(r.ok ? r.user() : std::string()).c_str(), r.func, r.kind, Json(shown).c_str());
+std::string PushProblem(std::int32_t func, std::int32_t kind, std::string_view body) {
+  const tarnel::Handler* h = tarnel::FindHandler(func, kind);
+  const std::string id = std::to_string(func);
+  if (h == nullptr) return "no callback takes function id " + id + " under kind " + std::to_string(kind);
+  const auto fields = Fields(body);
+  // The record pushes and the rows of a query (unless the answer is a refusal) are counted by the
+  // receiving side; a message with another count is dropped there with a log line only.
+  const bool query = h->shape == tarnel::Shape::kQueryRow || h->shape == tarnel::Shape::kQueryRow2;
+  const bool counted = h->shape == tarnel::Shape::kRecord || h->shape == tarnel::Shape::kRecord2 ||
+                       h->shape == tarnel::Shape::kCodeText || (query && fields[0] != "N");
+  if (!counted) return {};
+  const std::string have = ", this one has " + std::to_string(fields.size());
+  if (h->count == tarnel::CountRule::kExactly && fields.size() != h->fields)
+    return "function id " + id + " takes exactly " + std::to_string(h->fields) + " body fields" + have;
+  if (h->count == tarnel::CountRule::kAtLeast && fields.size() < h->fields)
+    return "function id " + id + " takes at least " + std::to_string(h->fields) + " body fields" + have;
+  return {};
 }
 
-void Note(Output mode, const std::string& text) {
-  if (mode == Output::kText) std::printf("   (%s)\n", text.c_str());
-  else if (mode == Output::kJson) std::printf("{\"note\":%s}\n", Json(text).c_str());
+bool KnownRequest(std::int32_t func) {
+  for (const tarnel::Handler* h : tarnel::AllHandlers())
+    if (h->func_id == func) return true;
+  // Sent without an answer to follow, so no handler names them: the keep-alive, the three log-outs
+  // and the IOPV subscriptions.
+  static constexpr std::int32_t kUnanswered[] = {88888888, 10000014, 10000015, 10000017, 40000001, 40000002};
+  for (const std::int32_t id : kUnanswered)
+    if (id == func) return true;
+  return false;
+}
+
+std::string ReasonProblem(std::string_view reason) {
+  if (reason.find(":#:") != std::string_view::npos)
+    return "the reason holds the field separator \":#:\", where the front end would cut it";
+  return {};
 }
 
 }  // namespace counterpart

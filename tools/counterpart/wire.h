@@ -1,5 +1,4 @@
-// The counterpart's view of a message: a parsed request, the answer built on its header, and the
-// lines it prints for every message in and out.
+// The counterpart's view of a message: a parsed request and the answer built on its header.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +27,13 @@ std::string Answer(const Request& r, int total, int index, std::string_view body
 // A push to the request's user under its own function id and kind (empty tag).
 std::string Push(const Request& r, std::int32_t func, std::int32_t kind, std::string_view body);
 
-enum class Output { kText, kQuiet, kJson };
-// One line for a message received ("in") or published ("out"); `note` adds a remark.
-void Print(Output mode, const char* dir, const std::string& plain);
-// A remark about what the counterpart does (not a message): "   (...)" or a JSON "note" line.
-void Note(Output mode, const std::string& text);
+// Why a message under `func` and `kind` with this body would never reach a front end's slot (no
+// handler takes it, or its body has a field count the handler refuses); empty when it would.
+std::string PushProblem(std::int32_t func, std::int32_t kind, std::string_view body);
+// True for the function id of a request the library can send: every id it expects an answer to,
+// and the few it sends without one.
+bool KnownRequest(std::int32_t func);
+// Why a reason text cannot travel whole in an "N" answer; empty when it can.
+std::string ReasonProblem(std::string_view reason);
 
 }  // namespace counterpart
