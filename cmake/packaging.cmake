@@ -3,7 +3,7 @@
 #           libtarnel-dev (headers, link name, CMake package, pkg-config file),
 #           tarnel-tools (tarnel-logcat, tarnel-counterpart);
 #   Windows: one zip with tarnel.dll, its import libraries and export list, the headers, the CMake
-#           package, the pkg-config file and a README.
+#           package, the pkg-config file, tarnel-logcat.exe, tarnel-counterpart.exe and a README.
 set(TARNEL_PACKAGE_CONTACT "libtarnel developers <libtarnel@localhost>" CACHE STRING
     "Maintainer named in the release packages")
 
@@ -24,12 +24,16 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-  set(CPACK_COMPONENTS_ALL runtime development)
+  set(CPACK_COMPONENTS_ALL runtime development tools)
   set(CPACK_PACKAGE_FILE_NAME tarnel-${PROJECT_VERSION}-win64)
   set(CPACK_ARCHIVE_FILE_NAME tarnel-${PROJECT_VERSION}-win64)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/README-windows.txt DESTINATION . RENAME README.txt
-          COMPONENT development)
+  # What the README says was tested: scripts/package passes what the scripts/test-windows run on
+  # the same sources did, and nothing is claimed without one.
+  set(TARNEL_WINDOWS_TESTED "It was not tested: no run of scripts/test-windows on these sources preceded it."
+      CACHE STRING "The README's sentence on how the zip was tested")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/README-windows.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION . COMPONENT development)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)

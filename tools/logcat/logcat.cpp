@@ -169,6 +169,22 @@ class Converter {
 #endif
 };
 
+// A command-line argument in the character set of what is printed: on Windows the arguments come
+// in the ANSI code page (GBK on a Chinese system) and the output is UTF-8.
+std::string FromArgument(const std::string& arg) {
+#ifdef _WIN32
+  const int n = MultiByteToWideChar(CP_ACP, 0, arg.data(), static_cast<int>(arg.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, arg.data(), static_cast<int>(arg.size()), wide.data(), n);
+  const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(m), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, utf8.data(), m, nullptr, nullptr);
+  return utf8;
+#else
+  return arg;
+#endif
+}
+
 // A JSON string of UTF-8 text.
 void AppendJsonString(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -360,7 +376,7 @@ class Printer {
       converter_.Convert(time.empty() ? std::string_view(plain_) : std::string_view(plain_).substr(time.size() + 1),
                          shown_);
       out_ = "{\"file\":";
-      AppendJsonString(name_ == "-" ? "-" : name_, out_);
+      AppendJsonString(FromArgument(name_), out_);
       out_ += ",\"line\":" + std::to_string(number_) + ",\"time\":";
       if (time.empty())
         out_ += "null";
@@ -684,6 +700,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   // A console shows the UTF-8 this prints; a pipe or a file gets the bytes.
   if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
+  // Lines end in "\n" as everywhere else: scripts and log shippers read the same output.
+  _setmode(_fileno(stdout), _O_BINARY);
 #else
   std::setlocale(LC_CTYPE, "");
 #endif
@@ -704,7 +722,7 @@ int main(int argc, char** argv) {
     switch (c) {
       case kRaw: options.raw = true; break;
       case kJson: options.json = true; break;
-      case kGrep: options.grep = optarg; break;
+      case kGrep: options.grep = FromArgument(optarg); break;
       case 'f': case kFollow: options.follow = true; break;
       case 'h': case kHelp: std::fputs(kUsage, stdout); return 0;
       case ':': return Usage("missing value for ", shown.c_str());
