@@ -54,8 +54,20 @@ pcdir=$(dirname "$(find "$root" -name tarnel.pc)")
 cmake -S "$src/tests/interface/consumer" -B "$tmp/consumer" -DCMAKE_PREFIX_PATH="$root/usr" \
       -DFRONTEND_SOURCE="$src/examples/frontend.c" -DFRONTEND_CPP_SOURCE="$src/examples/frontend.cpp" >/dev/null &&
   cmake --build "$tmp/consumer" >/dev/null || fail "the examples do not build with find_package"
-PKG_CONFIG_PATH=$pcdir c++ -std=c++17 "$src/examples/frontend.cpp" -o "$tmp/frontend-pc" \
-  $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs tarnel) || fail "the C++ example does not build with pkg-config"
+# tarnel.pc as installed under /usr: plain paths, which pkg-config leaves out for the system's own
+# folders. The same file in the unpacked tree: the tree as the sysroot puts it in front.
+multiarch=${libdir#"$root"}
+pc() { PKG_CONFIG_PATH=$pcdir PKG_CONFIG_LIBDIR=/nonexistent pkg-config "$@" tarnel; }
+for check in "libdir|$multiarch|--variable=libdir" "includedir|/usr/include|--variable=includedir" \
+             "libs|-ltarnel|--libs" "cflags||--cflags" \
+             "libs in the unpacked tree|-L$libdir -ltarnel|--libs|$root" \
+             "cflags in the unpacked tree|-I$root/usr/include|--cflags|$root"; do
+  IFS='|' read -r name want option sysroot <<<"$check"
+  got=$(PKG_CONFIG_SYSROOT_DIR=$sysroot pc "$option")
+  [[ $(echo $got) == "$want" ]] || fail "tarnel.pc $name: '$got', expected '$want'"
+done
+c++ -std=c++17 "$src/examples/frontend.cpp" -o "$tmp/frontend-pc" $(PKG_CONFIG_SYSROOT_DIR=$root pc --cflags --libs) ||
+  fail "the C++ example does not build with pkg-config"
 
 # The C++ example against the packaged counterpart, read back by the packaged tarnel-logcat.
 LD_LIBRARY_PATH=$libdir "$src/tests/interface/session.sh" "$root/usr/bin/tarnel-counterpart" \
