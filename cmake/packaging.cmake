@@ -14,7 +14,6 @@ set(CPACK_PACKAGE_NAME tarnel)
 set(CPACK_PACKAGE_VENDOR libtarnel)
 set(CPACK_PACKAGE_CONTACT "${TARNEL_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "strategy-server client library for trading front ends")
 set(CPACK_STRIP_FILES ON)
 # One synopsis per package, then the extended description; CPack indents each further line.
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
@@ -58,30 +57,29 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/libtarnel")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # The library and its development files can be installed for several architectures side by
+  # side, and the tools serve any. This CMake's CPack has no Multi-Arch setting: the field follows
+  # Section on a line of its own.
+  set(multiarch "\nMulti-Arch: ")
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libtarnel0)
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_MULTIARCH same)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION "libs${multiarch}same")
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libtarnel-dev)
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_MULTIARCH same)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION "libdevel${multiarch}same")
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libtarnel0 (= ${PROJECT_VERSION})")
   set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME tarnel-tools)
-  set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_TOOLS_PACKAGE_MULTIARCH foreign)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION "utils${multiarch}foreign")
 
   # libtarnel0's control files: the symbols file (debian/), a shlibs file for tools that still
-  # read one, and ldconfig through its trigger. CPack would call ldconfig from postinst and postrm
-  # for a library under /usr/lib unless the package brings those scripts: they do nothing else.
+  # read one, and ldconfig through its trigger. Its Depends are computed in cpack-project.cmake.
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-project.cmake)
+  set(CPACK_TARNEL_LIBRARY ${CMAKE_BINARY_DIR}/libtarnel.so.${PROJECT_VERSION})
   set(control ${CMAKE_BINARY_DIR}/debian/libtarnel0)
   file(MAKE_DIRECTORY ${control})
   configure_file(${PROJECT_SOURCE_DIR}/debian/libtarnel0.symbols ${control}/symbols COPYONLY)
   configure_file(${PROJECT_SOURCE_DIR}/debian/libtarnel0.triggers ${control}/triggers COPYONLY)
   file(WRITE ${control}/shlibs "libtarnel 0 libtarnel0 (>= ${PROJECT_VERSION})\n")
-  foreach(script postinst postrm)
-    file(WRITE ${control}/${script} "#!/bin/sh\n# ldconfig runs through the trigger (triggers).\nset -e\n")
-  endforeach()
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
-      "${control}/symbols;${control}/shlibs;${control}/triggers;${control}/postinst;${control}/postrm")
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${control}/symbols;${control}/shlibs;${control}/triggers")
   unset(control)
 
   if(TARNEL_DEBIAN_PACKAGE)
