@@ -83,6 +83,11 @@ else()
   unset(control)
 
   if(TARNEL_DEBIAN_PACKAGE)
+    # The changelog's newest entry is the version being packaged.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog newest LIMIT_COUNT 1)
+    if(NOT newest MATCHES "^tarnel \\(${PROJECT_VERSION}\\) ")
+      message(FATAL_ERROR "debian/changelog starts with '${newest}': it needs an entry for ${PROJECT_VERSION}")
+    endif()
     # Each package's copyright and changelog (compressed as Debian wants it, without a time stamp).
     execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/debian/changelog
                     OUTPUT_FILE ${CMAKE_BINARY_DIR}/debian/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
