@@ -45,6 +45,26 @@ if(WIN32)
   # the same sources did, and nothing is claimed without one.
   set(TARNEL_WINDOWS_TESTED "It was not tested: no run of scripts/test-windows on these sources preceded it."
       CACHE STRING "The README's sentence on how the zip was tested")
+  # The licences of what the DLL and the programs link in, as name=file pairs (scripts/package
+  # names the Debian copyright files of the sources it built them from and of the MinGW-w64
+  # runtime); each lands in licenses/ and the README says so.
+  set(TARNEL_THIRD_PARTY_NOTICES "" CACHE STRING "name=file pairs: licences of what is linked in")
+  set(names)
+  foreach(pair IN LISTS TARNEL_THIRD_PARTY_NOTICES)
+    if(NOT pair MATCHES "^([^=]+)=(.+)$")
+      message(FATAL_ERROR "TARNEL_THIRD_PARTY_NOTICES: '${pair}' is no name=file pair")
+    elseif(NOT EXISTS "${CMAKE_MATCH_2}")
+      message(FATAL_ERROR "TARNEL_THIRD_PARTY_NOTICES: ${CMAKE_MATCH_2} does not exist")
+    endif()
+    install(FILES ${CMAKE_MATCH_2} DESTINATION licenses RENAME ${CMAKE_MATCH_1}.txt COMPONENT runtime)
+    list(APPEND names ${CMAKE_MATCH_1})
+  endforeach()
+  set(TARNEL_NOTICES "")
+  if(names)
+    list(JOIN names ", " names)
+    set(TARNEL_NOTICES "The licences of what the DLL and the programs link in (${names}) are in licenses\\.")
+  endif()
+  unset(names)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/README-windows.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION . COMPONENT development)
 else()
