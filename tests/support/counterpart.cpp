@@ -187,9 +187,11 @@ std::size_t Counterpart::Count(const std::function<bool(const std::string&)>& pr
 bool Counterpart::WaitFor(std::size_t n, std::chrono::milliseconds timeout,
                           const std::function<bool(const std::string&)>& pred) const {
   std::unique_lock<std::mutex> lock(mu_);
+  // Counted as they arrive, not from the start on every arrival: a scan of thousands of requests per
+  // request would hold the lock the server's thread needs and fall further behind the more arrive.
+  std::size_t scanned = 0, k = 0;
   return cv_.wait_for(lock, timeout, [&] {
-    std::size_t k = 0;
-    for (const auto& r : requests_) k += !pred || pred(r);
+    for (; scanned < requests_.size(); ++scanned) k += !pred || pred(requests_[scanned]);
     return k >= n;
   });
 }
