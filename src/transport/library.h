@@ -43,6 +43,15 @@ struct LibraryState {
   std::atomic<std::uint8_t> recv_connected{0};
   std::atomic<std::uint8_t> registration_pending{0};
 
+  // The keep-alive echo watch. The answer link counts as up only while its connected flag is set
+  // and answer_unconfirmed is clear. A server that has echoed a keep-alive (echo_seen) is expected
+  // to go on; once it misses, or once a link is lost while it echoes, the answer connection is
+  // unconfirmed until it delivers a message again (see the receive thread). recv_links counts the
+  // answer socket's completed connections, so that a delivery can be told to come from a new one.
+  std::atomic<std::uint8_t> answer_unconfirmed{0};
+  std::atomic<std::uint8_t> echo_seen{0};
+  std::atomic<std::uint32_t> recv_links{0};
+
   // Changed only under link_mutex by OnLinkStateChange: 0 never connected, 1 connected, 2 lost.
   int connection_state = 0;
   std::mutex link_mutex;
@@ -56,6 +65,9 @@ LibraryState& State();
 // 0, -901 (no text), -902 (no socket), -903 (a link is down) or the send result - 100.
 // With masked_from set, the report lines show the text up to there followed by ":#:***".
 int Func_Send(std::string_view message, std::size_t masked_from = std::string_view::npos);
+
+// Whether the answer link counts as up: its connection reported and not waiting to prove itself.
+inline bool AnswerLinkUp(const LibraryState& s) { return s.recv_connected.load() != 0 && s.answer_unconfirmed.load() == 0; }
 
 // Library messages of the connection.
 int SendTerminalRegistration();

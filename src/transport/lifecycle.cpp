@@ -174,6 +174,8 @@ int32_t ReqCV_Init(const char* szIP, int32_t iSendPort, int32_t iRcvPort, const 
     s.connection_state = 0;
   }
   s.registration_pending.store(1);
+  s.answer_unconfirmed.store(0);
+  s.echo_seen.store(0);
   s.started = true;
 
   s.ctx = zmq_ctx_new();

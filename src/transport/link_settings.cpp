@@ -36,6 +36,7 @@ LinkSettings ReadAll() {
   Read("TARNEL_HEARTBEAT_MS", s.heartbeat_ms, 100, 600000, true, s.ignored);
   Read("TARNEL_HEARTBEAT_TIMEOUT_MS", s.heartbeat_timeout_ms, 100, 600000, false, s.ignored);
   Read("TARNEL_RECONNECT_MS", s.reconnect_ms, 100, 60000, false, s.ignored);
+  Read("TARNEL_ECHO_TIMEOUT_MS", s.echo_timeout_ms, 100, 600000, true, s.ignored);
   Read("TARNEL_STDOUT", s.stdout_lines, 0, 1, true, s.ignored);
   if (const char* dir = std::getenv("TARNEL_LOG_DIR")) {
     s.log_dir = dir;
@@ -67,6 +68,8 @@ struct Option {
 const LinkSettings& Link() { return Instance(); }
 
 void ReloadLinkSettings() { Instance() = Applied(ReadAll()); }
+
+void SetKeepAliveMsForTests(int ms) { Instance().keepalive_ms = ms; }
 
 int LinkUpEvent() { return Link().heartbeats() ? ZMQ_EVENT_HANDSHAKE_SUCCEEDED : ZMQ_EVENT_CONNECTED; }
 

@@ -23,13 +23,14 @@ constexpr int kSlotDisconnected = 38;
 struct Side {
   const char* endpoint;
   std::atomic<std::uint8_t> LibraryState::*flag;
+  bool answer_side;
   const char* start_text;
   const char* end_text;
 };
 
-const Side kSendSide{"inproc://monitor.send", &LibraryState::send_connected, text::kMonitorSendStart,
+const Side kSendSide{"inproc://monitor.send", &LibraryState::send_connected, false, text::kMonitorSendStart,
                      text::kMonitorSendEnd};
-const Side kRecvSide{"inproc://monitor.recv", &LibraryState::recv_connected, text::kMonitorRecvStart,
+const Side kRecvSide{"inproc://monitor.recv", &LibraryState::recv_connected, true, text::kMonitorRecvStart,
                      text::kMonitorRecvEnd};
 
 void CallEvent(int slot) {
@@ -53,7 +54,10 @@ unsigned MonitorMain(void* arg) {
   MonitorEvent event;
   while (s.stop.load() == 0) {
     if (ReadMonitorEvent(sock, event) != 0) continue;
-    if (event.number == up_event) flag.exchange(1);
+    if (event.number == up_event) {
+      if (side.answer_side) s.recv_links.fetch_add(1);
+      flag.exchange(1);
+    }
     if (event.number == ZMQ_EVENT_DISCONNECTED) flag.exchange(0);
     const bool is_set = flag.load() != 0;
     if (is_set != was_set) OnLinkStateChange();
@@ -99,7 +103,7 @@ void OnLinkStateChange() {
   LibraryState& s = State();
   std::lock_guard<std::mutex> lock(s.link_mutex);
   const int send = s.send_connected.load() != 0;
-  const int recv = s.recv_connected.load() != 0;
+  const int recv = AnswerLinkUp(s);
   LogFormat(128, text::kLinkChanged, send, recv);
   if (send && recv) {
     LogFormat(128, text::kLinkUp, send, recv);
@@ -115,6 +119,10 @@ void OnLinkStateChange() {
     LogText(text::kLinkDown);
     if (s.connection_state == 1) {
       s.connection_state = 2;
+      // A server that echoes the keep-alive lets the library see its answer connection work: once
+      // a link is lost, the connection that the answers come on must deliver again before the
+      // library counts as connected, as it may be hung while the other one comes back.
+      if (s.echo_seen.load() != 0 && Link().echo_timeout_ms != 0) s.answer_unconfirmed.store(1);
       CallEvent(kSlotDisconnected);
     }
   }

@@ -132,7 +132,14 @@ void Counterpart::Run() {
       std::lock_guard<std::mutex> lock(mu_);
       ++frames_;
       if (parts.size() != 1) ++multi_frame_;
-      if (!parts.empty()) requests_.push_back(DecryptTransport(parts[0]));
+      if (!parts.empty()) {
+        requests_.push_back(DecryptTransport(parts[0]));
+        const std::string& r = requests_.back();
+        if (echo_ && xpub_ != nullptr && r.find(":#:88888888:#:") != std::string::npos) {
+          const std::string frame = r.substr(0, r.find(":#:")) + " " + parts[0];
+          zmq_send(xpub_, frame.data(), frame.size(), 0);
+        }
+      }
       cv_.notify_all();
     }
     if (xpub_ != nullptr && (items[1].revents & ZMQ_POLLIN)) {
@@ -213,6 +220,11 @@ void Counterpart::PublishFrame(std::string_view frame) {
   // Only the counterpart's thread touches its sockets; it sends what is queued here in order.
   std::lock_guard<std::mutex> lock(mu_);
   outbox_.emplace_back(frame);
+}
+
+void Counterpart::EchoKeepAlives(bool on) {
+  std::lock_guard<std::mutex> lock(mu_);
+  echo_ = on;
 }
 
 bool Counterpart::Drain(std::chrono::milliseconds timeout) const {
