@@ -2,6 +2,7 @@
 
 #include "codec/cipher.h"
 #include "platform/platform.h"
+#include "runlog/output.h"
 #include "runlog/runlog.h"
 #include "texts.h"
 
@@ -20,7 +21,7 @@ Receiver::Receiver(std::string_view user, char mode, const SlotTable* slots)
 void Receiver::ReportLine(const char* format, std::size_t bytes, std::string_view text, bool to_log) {
   std::string& line = platform::ThreadBuffer(platform::Buffer::kShown);
   FormatLine(line, kLogTextSize, format, static_cast<int>(bytes), text);
-  platform::PrintLine(line.data(), line.size());
+  ShowLine(line);
   if (to_log) LogText(std::string_view(line));
 }
 

@@ -58,7 +58,10 @@ class ShortSettings {
         set_.push_back(name);
       }
     ReloadLinkSettings();
-    SetKeepAliveMsForTests(300);
+    // The keep-alive period is no setting: shortened with the echo time-out the suite sets, kept at
+    // 15 s when a run gives the echo time-out to measure the defaults.
+    for (const char* name : set_)
+      if (std::string(name) == "TARNEL_ECHO_TIMEOUT_MS") SetKeepAliveMsForTests(300);
   }
   ~ShortSettings() {
     for (const char* name : set_) unsetenv(name);
