@@ -26,6 +26,7 @@
 
 #include "codec/cipher.h"
 #include "counterpart.h"
+#include "old_peer.h"
 #include "relay.h"
 #include "support.h"
 #include "transport/library.h"
@@ -408,6 +409,42 @@ TEST_F(AnswerPath, AStalledAnswerPathIsNoticedThroughTheEcho) {
     Run(sc);
     ReqCV_Exit();
   }
+}
+
+// A server on a ZeroMQ older than 4.2 (ZMTP 3.0) never answers a heartbeat: with heartbeats on,
+// its request connection is dropped each time-out. The library sees the pattern (twice a
+// connection dropped one interval and a time-out after its handshake), says so once in the run
+// log and goes on without heartbeats; the link then stays up and requests reach the server.
+TEST_F(LinkHealth, AServerWithoutHeartbeatsIsServedWithoutThem) {
+  const LinkSettings& link = Link();
+  const std::string off =
+      "request connection dropped twice by the heartbeat time-out just after its handshake: the server does not "
+      "answer heartbeats (a ZeroMQ older than 4.2); heartbeats off for this run";
+  const Ms drop_bound{3 * (link.heartbeat_ms + link.heartbeat_timeout_ms) + 5000};
+  LogCapture log;
+  OldProtocolPeer requests;
+  Counterpart answers;
+  ASSERT_EQ(ReqCV_Init("127.0.0.1", requests.port(), answers.publish_port(), "u1", 'W', table()), 0);
+  ASSERT_TRUE(rec_.WaitFor(1, kConnected, drop_bound)) << "the old protocol's handshake did not complete";
+  // Dropped twice, then heartbeats go and the third connection stays.
+  ASSERT_TRUE(rec_.WaitFor(2, kDisconnected, 2 * drop_bound)) << "the old peer's connection was not dropped";
+  ASSERT_TRUE(rec_.WaitFor(3, kConnected, drop_bound)) << "no connection after heartbeats were turned off";
+  EXPECT_EQ(log.Count(off), 1u);
+  const auto held = Clock::now();
+  while (Clock::now() - held < Ms{3 * (link.heartbeat_ms + link.heartbeat_timeout_ms)}) {
+    ASSERT_EQ(rec_.Count(kDisconnected), 2u) << "dropped again without heartbeats";
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(ReqCV_LogoutStock("old", 7), 0);
+  const auto end = Clock::now() + drop_bound;
+  bool arrived = false;
+  while (!arrived && Clock::now() < end) {
+    for (const auto& m : requests.messages()) arrived = arrived || DecryptTransport(m).find(":#:old:#:") != std::string::npos;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(arrived) << "a request did not reach the old server";
+  EXPECT_EQ(requests.handshakes(), 3);
+  EXPECT_EQ(log.Count(off), 1u);
 }
 
 // The settings as the environment gives them, without the short ones of the other tests.
