@@ -84,14 +84,15 @@ bool SetOption(void* sock, int option, int value, const char* failure) {
   return false;
 }
 
-unsigned ReceiveMain(void*) {
+unsigned ReceiveMain(void* ctx) {
   LibraryState& s = State();
   LogText(text::kRecvStart);
-  if (s.ctx == nullptr) {
+  bool stopped = false;
+  void* sock = OpenSocketIn(ctx, ZMQ_SUB, stopped);
+  if (stopped) {
     LogText(text::kRecvNoCtx);
     return 0;
   }
-  void* sock = zmq_socket(s.ctx, ZMQ_SUB);
   if (sock == nullptr) {
     LogText(text::kRecvSocketNull);
     return 0;
@@ -109,7 +110,7 @@ unsigned ReceiveMain(void*) {
     zmq_close(sock);
     return 0;
   }
-  platform::Thread* monitor = StartRecvMonitor();
+  platform::Thread* monitor = StartRecvMonitor(ctx);
   if (monitor == nullptr) {
     LogText(text::kRecvMonitorThreadError);
     zmq_close(sock);
@@ -155,6 +156,6 @@ unsigned ReceiveMain(void*) {
 
 }  // namespace
 
-platform::Thread* StartReceiveThread() { return platform::StartThread(ReceiveMain, nullptr); }
+platform::Thread* StartReceiveThread(void* ctx) { return platform::StartThread(ReceiveMain, ctx); }
 
 }  // namespace tarnel

@@ -27,7 +27,10 @@ struct LibraryState {
   std::int32_t recv_port = 0;
   SlotTable slots{};
 
+  // The messaging context; written under ctx_mutex, which the library's threads hold while they
+  // make their sockets in it (see OpenSocketIn).
   void* ctx = nullptr;
+  std::mutex ctx_mutex;
   platform::Thread* recv_thread = nullptr;
   platform::Thread* send_monitor_thread = nullptr;
   std::atomic<platform::Thread*> recv_monitor_thread{nullptr};
@@ -68,6 +71,11 @@ int Func_Send(std::string_view message, std::size_t masked_from = std::string_vi
 
 // Whether the answer link counts as up: its connection reported and not waiting to prove itself.
 inline bool AnswerLinkUp(const LibraryState& s) { return s.recv_connected.load() != 0 && s.answer_unconfirmed.load() == 0; }
+
+// A socket of `type` in the context `ctx` a thread was started with, if that context is still the
+// running instance's: a thread that starts late, after its instance was stopped, must not make a
+// socket in a context that is ending or gone. Null otherwise; `stopped` tells which.
+void* OpenSocketIn(void* ctx, int type, bool& stopped);
 
 // Library messages of the connection.
 int SendTerminalRegistration();

@@ -40,6 +40,15 @@ void ForgetThread(platform::Thread*& t) {
   t = nullptr;
 }
 
+// The running instance's context, which no thread can make a socket in after this.
+void* TakeContext() {
+  LibraryState& s = State();
+  std::lock_guard<std::mutex> lock(s.ctx_mutex);
+  void* ctx = s.ctx;
+  s.ctx = nullptr;
+  return ctx;
+}
+
 unsigned EndContext(void* ctx) {
   zmq_ctx_term(ctx);
   return 0;
@@ -71,10 +80,7 @@ void StopFromCallback() {
       s.send_socket = nullptr;
     }
   }
-  if (s.ctx != nullptr) {
-    s.context_end_thread = platform::StartThread(EndContext, s.ctx);
-    s.ctx = nullptr;
-  }
+  if (void* ctx = TakeContext()) s.context_end_thread = platform::StartThread(EndContext, ctx);
   s.send_connected.store(0);
   s.recv_connected.store(0);
   s.started = false;
@@ -105,10 +111,7 @@ void Stop() {
     AwaitThread(s.send_monitor_thread, text::kExitSendMonitor);
     ForgetThread(s.send_monitor_thread);
   }
-  if (s.ctx != nullptr) {
-    zmq_ctx_term(s.ctx);
-    s.ctx = nullptr;
-  }
+  if (void* ctx = TakeContext()) zmq_ctx_term(ctx);
   s.send_connected.store(0);
   s.recv_connected.store(0);
   s.started = false;
@@ -124,6 +127,13 @@ int FailSendSocket(const char* text) {
 }
 
 }  // namespace
+
+void* OpenSocketIn(void* ctx, int type, bool& stopped) {
+  LibraryState& s = State();
+  std::lock_guard<std::mutex> lock(s.ctx_mutex);
+  stopped = ctx == nullptr || s.ctx != ctx;
+  return stopped ? nullptr : zmq_socket(ctx, type);
+}
 
 LibraryState& State() {
   // Never destroyed: the library's threads read it until they end, and a host may exit without
@@ -178,12 +188,15 @@ int32_t ReqCV_Init(const char* szIP, int32_t iSendPort, int32_t iRcvPort, const 
   s.echo_seen.store(0);
   s.started = true;
 
-  s.ctx = zmq_ctx_new();
+  {
+    std::lock_guard<std::mutex> lock(s.ctx_mutex);
+    s.ctx = zmq_ctx_new();
+  }
   if (s.ctx == nullptr) {
     LogText(text::kCtxError);
     return -2;
   }
-  s.recv_thread = StartReceiveThread();
+  s.recv_thread = StartReceiveThread(s.ctx);
   if (s.recv_thread == nullptr) {
     LogText(text::kRecvThreadError);
     return -3;
@@ -201,7 +214,7 @@ int32_t ReqCV_Init(const char* szIP, int32_t iSendPort, int32_t iRcvPort, const 
     LogText(text::kSendMonitorAttachError);
     return -5;
   }
-  s.send_monitor_thread = StartSendMonitor();
+  s.send_monitor_thread = StartSendMonitor(s.ctx);
   if (s.send_monitor_thread == nullptr) {
     LogText(text::kSendMonitorThreadError);
     return -6;

@@ -80,11 +80,20 @@ void TurnHeartbeatsOff() {
   if (zmq_connect(s.send_socket, endpoint) != 0) LogText(text::kSendConnectError);
 }
 
+// What a monitor thread is started with; the thread frees it.
+struct MonitorStart {
+  const Side* side;
+  void* ctx;
+};
+
 unsigned MonitorMain(void* arg) {
-  const Side& side = *static_cast<const Side*>(arg);
+  const MonitorStart start = *static_cast<MonitorStart*>(arg);
+  delete static_cast<MonitorStart*>(arg);
+  const Side& side = *start.side;
   LibraryState& s = State();
   LogText(side.start_text);
-  void* sock = s.ctx != nullptr ? zmq_socket(s.ctx, ZMQ_PAIR) : nullptr;
+  bool stopped = false;
+  void* sock = OpenSocketIn(start.ctx, ZMQ_PAIR, stopped);
   if (sock == nullptr) return 0;
   const int timeout = kReceiveTimeoutMs;
   if (zmq_setsockopt(sock, ZMQ_RCVTIMEO, &timeout, sizeof timeout) != 0 || zmq_connect(sock, side.endpoint) != 0) {
@@ -176,7 +185,16 @@ void OnLinkStateChange() {
   }
 }
 
-platform::Thread* StartSendMonitor() { return platform::StartThread(MonitorMain, const_cast<Side*>(&kSendSide)); }
-platform::Thread* StartRecvMonitor() { return platform::StartThread(MonitorMain, const_cast<Side*>(&kRecvSide)); }
+namespace {
+platform::Thread* StartMonitor(const Side& side, void* ctx) {
+  auto* start = new MonitorStart{&side, ctx};
+  platform::Thread* t = platform::StartThread(MonitorMain, start);
+  if (t == nullptr) delete start;
+  return t;
+}
+}  // namespace
+
+platform::Thread* StartSendMonitor(void* ctx) { return StartMonitor(kSendSide, ctx); }
+platform::Thread* StartRecvMonitor(void* ctx) { return StartMonitor(kRecvSide, ctx); }
 
 }  // namespace tarnel
