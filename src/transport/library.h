@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -34,8 +35,10 @@ struct LibraryState {
   platform::Thread* recv_thread = nullptr;
   platform::Thread* send_monitor_thread = nullptr;
   std::atomic<platform::Thread*> recv_monitor_thread{nullptr};
-  // Ends the context of an instance stopped from one of its own callbacks (see Stop).
+  // Ends the context of an instance stopped from one of its own callbacks (see Stop), and that
+  // instance's threads, which the next start waits for once the context has ended.
   platform::Thread* context_end_thread = nullptr;
+  std::vector<platform::Thread*> ending_threads;
 
   // The send socket; read and written only under send_mutex, which also serialises every send.
   void* send_socket = nullptr;

@@ -62,6 +62,15 @@ void AwaitEndedContext() {
   while (platform::WaitThread(s.context_end_thread, 1000) == platform::kWaitTimedOut) {
   }
   ForgetThread(s.context_end_thread);
+  // Every thread has left its loop now, and ends at once. Waiting for it orders what it last read
+  // of the state before the new start writes it, also for a reader that cannot see ZeroMQ's own
+  // ordering (ThreadSanitizer).
+  for (platform::Thread*& t : s.ending_threads) {
+    while (platform::WaitThread(t, 1000) == platform::kWaitTimedOut) {
+    }
+    ForgetThread(t);
+  }
+  s.ending_threads.clear();
 }
 
 // Stopped from a callback, on the receive thread or a monitor: that thread cannot wait for itself,
@@ -70,9 +79,10 @@ void AwaitEndedContext() {
 void StopFromCallback() {
   LibraryState& s = State();
   s.stop.store(1);
-  ForgetThread(s.recv_thread);
-  platform::CloseThread(s.recv_monitor_thread.exchange(nullptr));
-  ForgetThread(s.send_monitor_thread);
+  for (platform::Thread* t : {s.recv_thread, s.recv_monitor_thread.exchange(nullptr), s.send_monitor_thread})
+    if (t != nullptr) s.ending_threads.push_back(t);
+  s.recv_thread = nullptr;
+  s.send_monitor_thread = nullptr;
   {
     std::lock_guard<std::mutex> lock(s.send_mutex);
     if (s.send_socket != nullptr) {
