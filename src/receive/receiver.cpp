@@ -2,7 +2,6 @@
 
 #include "codec/cipher.h"
 #include "platform/platform.h"
-#include "runlog/output.h"
 #include "runlog/runlog.h"
 #include "texts.h"
 
@@ -21,7 +20,7 @@ Receiver::Receiver(std::string_view user, char mode, const SlotTable* slots)
 void Receiver::ReportLine(const char* format, std::size_t bytes, std::string_view text, bool to_log) {
   std::string& line = platform::ThreadBuffer(platform::Buffer::kShown);
   FormatLine(line, kLogTextSize, format, static_cast<int>(bytes), text);
-  ShowLine(line);
+  platform::PrintLine(line.data(), line.size());
   if (to_log) LogText(std::string_view(line));
 }
 

@@ -46,33 +46,18 @@ bool RotatingFile::Rotate() {
   return file_ != nullptr;
 }
 
-void RotatingFile::Flush() {
-  if (!buffer_.empty() && file_ != nullptr) platform::WriteAll(file_, buffer_.data(), buffer_.size());
-  buffer_.clear();
-}
-
-void RotatingFile::WriteBatch(const std::vector<std::string_view>& lines) {
-  // A lone line is written from where it is; several are gathered into one write.
-  const bool alone = lines.size() == 1;
-  for (const std::string_view line : lines) {
-    if (file_ == nullptr) break;
-    std::uint64_t size = size_ + line.size();
-    // The estimate decides; the real size is asked for only then (a full disk may have kept
-    // earlier lines out), and an empty file is never rotated.
-    if (size > max_size_) {
-      Flush();
-      if (platform::FileSize(file_) > 0) {
-        if (!Rotate()) continue;  // this line is lost
-        size = line.size();
-      }
-    }
-    if (alone)
-      platform::WriteAll(file_, line.data(), line.size());
-    else
-      buffer_.append(line);
-    size_ = size;
+void RotatingFile::Write(const char* data, std::size_t n) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (file_ == nullptr) return;
+  std::uint64_t size = size_ + n;
+  // The estimate decides; the real size is asked for only then (a full disk may have kept
+  // earlier lines out), and an empty file is never rotated.
+  if (size > max_size_ && platform::FileSize(file_) > 0) {
+    if (!Rotate()) return;
+    size = n;
   }
-  Flush();
+  platform::WriteAll(file_, data, n);
+  size_ = size;
 }
 
 }  // namespace tarnel

@@ -4,14 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/platform.h"
-#include "runlog/group_writer.h"
 
 namespace tarnel {
 
-class RotatingFile final : public GroupWriter {
+class RotatingFile {
  public:
   RotatingFile(std::string base_name, std::size_t max_size, std::size_t max_files);
   ~RotatingFile();
@@ -24,23 +24,19 @@ class RotatingFile final : public GroupWriter {
   // Appends one whole line (its line end included) and hands it to the operating system before it
   // returns. A line that would take the file past the maximum size goes to a fresh file after the
   // rotation: base.log -> base.1.log -> base.2.log ... and the oldest beyond max_files goes.
-  // Lines from several threads never interleave; threads that write at once are served by one
-  // system call (GroupWriter::Write).
-  using GroupWriter::Write;
+  // Lines from several threads never interleave.
+  void Write(const char* data, std::size_t n);
 
   // The name of the file with index i (0: the base name itself).
   std::string NameOf(std::size_t index) const;
 
  private:
   bool Rotate();
-  void WriteBatch(const std::vector<std::string_view>& lines) override;
-  void Flush();
 
   std::string base_;
   std::size_t max_size_;
   std::size_t max_files_;
-  // The file, its size and the buffer belong to the thread that writes a batch.
-  std::string buffer_;
+  std::mutex mutex_;
   platform::File* file_ = nullptr;
   std::uint64_t size_ = 0;
 };
