@@ -464,7 +464,8 @@ class PlainSettings {
     }
     ReloadLinkSettings();
   }
-  static constexpr const char* kNames[] = {"TARNEL_HEARTBEAT_MS", "TARNEL_HEARTBEAT_TIMEOUT_MS", "TARNEL_RECONNECT_MS"};
+  static constexpr const char* kNames[] = {"TARNEL_HEARTBEAT_MS", "TARNEL_HEARTBEAT_TIMEOUT_MS", "TARNEL_RECONNECT_MS",
+                                           "TARNEL_ECHO_TIMEOUT_MS"};
 
  private:
   std::vector<std::optional<std::string>> saved_;
@@ -477,6 +478,7 @@ TEST(LinkSettings, AValueOutOfItsRangeKeepsTheDefault) {
     const char* value;
     int heartbeat, timeout, reconnect;
     bool ignored;
+    int echo = 35000;
   } cases[] = {
       {"TARNEL_HEARTBEAT_MS", "0", 0, 15000, 1000, false},
       {"TARNEL_HEARTBEAT_MS", "100", 100, 15000, 1000, false},
@@ -493,6 +495,12 @@ TEST(LinkSettings, AValueOutOfItsRangeKeepsTheDefault) {
       {"TARNEL_RECONNECT_MS", "60000", 5000, 15000, 60000, false},
       {"TARNEL_RECONNECT_MS", "60001", 5000, 15000, 1000, true},
       {"TARNEL_RECONNECT_MS", "0", 5000, 15000, 1000, true},
+      {"TARNEL_ECHO_TIMEOUT_MS", "0", 5000, 15000, 1000, false, 0},
+      {"TARNEL_ECHO_TIMEOUT_MS", "100", 5000, 15000, 1000, false, 100},
+      {"TARNEL_ECHO_TIMEOUT_MS", "600000", 5000, 15000, 1000, false, 600000},
+      {"TARNEL_ECHO_TIMEOUT_MS", "99", 5000, 15000, 1000, true, 35000},
+      {"TARNEL_ECHO_TIMEOUT_MS", "600001", 5000, 15000, 1000, true, 35000},
+      {"TARNEL_ECHO_TIMEOUT_MS", "35s", 5000, 15000, 1000, true, 35000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=\"" + c.value + "\"");
@@ -501,6 +509,7 @@ TEST(LinkSettings, AValueOutOfItsRangeKeepsTheDefault) {
     EXPECT_EQ(Link().heartbeat_ms, c.heartbeat);
     EXPECT_EQ(Link().heartbeat_timeout_ms, c.timeout);
     EXPECT_EQ(Link().reconnect_ms, c.reconnect);
+    EXPECT_EQ(Link().echo_timeout_ms, c.echo);
     EXPECT_EQ(Link().ignored, c.ignored ? std::vector<std::string>{c.name} : std::vector<std::string>{});
     unsetenv(c.name);
   }
