@@ -739,6 +739,7 @@ int main(int argc, char** argv) {
   std::fprintf(g_out, "ratio request/floor: %.2f\n", request_floor.median);
   std::fprintf(g_out, "ratio receive/floor: %.2f\n", receive_floor.median);
   std::fprintf(g_out, "ratio latency/raw: %.2f\n", latency.median);
+  std::fprintf(g_out, "ratio threads4/threads1: %.2f\n", four_rate.median);
   std::fflush(g_out);
   return 0;
 }

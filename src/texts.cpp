@@ -87,5 +87,13 @@ extern const char* const kCategories[10] = {
 };
 extern const char kSettingIgnored[] = "setting %s ignored: it must be exactly 16 bytes";
 extern const char kSettingOutOfRange[] = "setting %s ignored: it must be a number in its range";
+extern const char kEchoMissing[] =
+    "answer connection silent: no keep-alive echo within TARNEL_ECHO_TIMEOUT_MS; it is made anew";
+extern const char kHeartbeatsOff[] =
+    "request connection dropped twice by the heartbeat time-out just after its handshake: the server "
+    "does not answer heartbeats (a ZeroMQ older than 4.2); heartbeats off for this run";
+extern const char kLogDirIgnored[] =
+    "tarnel: setting TARNEL_LOG_DIR ignored: the folder cannot be made or the run log cannot be opened in it; "
+    "the run log goes to log under the working directory\n";
 
 }  // namespace tarnel::text

@@ -95,5 +95,8 @@ extern const char kCategoryDefault[];
 extern const char* const kCategories[10];  // index = category code 0..9
 extern const char kSettingIgnored[];       // printf: setting name
 extern const char kSettingOutOfRange[];    // printf: setting name
+extern const char kEchoMissing[];
+extern const char kHeartbeatsOff[];
+extern const char kLogDirIgnored[];  // standard error: the run log is not open yet
 
 }  // namespace tarnel::text

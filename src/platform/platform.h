@@ -2,6 +2,7 @@
 // windows/ implementation slots in beside it without touching anything else.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -125,6 +126,13 @@ double ParseDouble(const char* text);
 // Writes the bytes and a newline to standard output as one write.
 void PrintLine(const char* text, std::size_t len);
 void Print(const char* text, std::size_t len);
+
+// Whether PrintLine and Print write at all: a host that keeps its standard output for itself
+// switches the library's lines off at load (TARNEL_STDOUT=0).
+inline std::atomic<bool>& StandardOutputOn() {
+  static std::atomic<bool> on{true};
+  return on;
+}
 
 // ---- Load hooks ----------------------------------------------------------------------------
 // The platform calls tarnel::OnLibraryLoad() when the library is loaded into a process and

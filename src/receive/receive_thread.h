@@ -3,5 +3,5 @@
 #include "platform/platform.h"
 
 namespace tarnel {
-platform::Thread* StartReceiveThread();
+platform::Thread* StartReceiveThread(void* ctx);
 }

@@ -96,14 +96,46 @@ const char* BuildDate() { return __DATE__; }
 
 int RunLogState() { return g_state.load(std::memory_order_acquire); }
 
-void OpenRunLog() {
-  if (!platform::IsDirectory("log")) platform::MakeDirectory("log");
+namespace {
 
-  char name[64];
+// Every missing level of the path, as a host that names its own log folder expects.
+bool MakeDirectories(const std::string& path) {
+  for (std::size_t at = 1; at <= path.size(); ++at) {
+    if (at != path.size() && path[at] != '/' && path[at] != '\\') continue;
+    if (at != path.size() && (path[at - 1] == '/' || path[at - 1] == '\\' || path[at - 1] == ':')) continue;
+    const std::string level = path.substr(0, at);
+    if (!platform::IsDirectory(level.c_str())) platform::MakeDirectory(level.c_str());
+  }
+  return platform::IsDirectory(path.c_str());
+}
+
+// The file of a run log in `dir` for today.
+std::string FileIn(const std::string& dir) {
   const std::tm day = platform::LocalTime(std::time(nullptr));
   char date[16];
   std::strftime(date, sizeof date, "%Y%m%d", &day);
-  std::snprintf(name, sizeof name, "log/log%s_tarnel.log", date);
+  return dir + "/log" + date + "_tarnel.log";
+}
+
+// The file sink of the run log in the folder the settings name, or in log/ under the working
+// directory. The run log is not open yet, so a folder that cannot be used is reported on standard
+// error (by its setting's name, as every refused setting), and the log goes to the default.
+std::shared_ptr<FileSink> OpenSink() {
+  const LinkSettings& settings = Link();
+  if (settings.log_dir_set) {
+    if (!settings.log_dir.empty() && MakeDirectories(settings.log_dir)) {
+      auto sink = std::make_shared<FileSink>(FileIn(settings.log_dir), kMaxFileBytes, kMaxFiles);
+      if (sink->file().is_open()) return sink;
+    }
+    std::fputs(text::kLogDirIgnored, stderr);
+  }
+  if (!platform::IsDirectory("log")) platform::MakeDirectory("log");
+  return std::make_shared<FileSink>(FileIn("log"), kMaxFileBytes, kMaxFiles);
+}
+
+}  // namespace
+
+void OpenRunLog() {
 
   std::string banner = text::kBannerStart;
   banner += BuildDate();
@@ -112,7 +144,7 @@ void OpenRunLog() {
   std::shared_ptr<spdlog::logger> logger;
   std::shared_ptr<FileSink> sink;
   try {
-    sink = std::make_shared<FileSink>(name, kMaxFileBytes, kMaxFiles);
+    sink = OpenSink();
     if (!sink->file().is_open()) return;  // no directory or file: the library runs without a log
     logger = std::make_shared<spdlog::logger>(kLoggerName, sink);
     logger->set_formatter(

@@ -40,6 +40,15 @@ void ForgetThread(platform::Thread*& t) {
   t = nullptr;
 }
 
+// The running instance's context, which no thread can make a socket in after this.
+void* TakeContext() {
+  LibraryState& s = State();
+  std::lock_guard<std::mutex> lock(s.ctx_mutex);
+  void* ctx = s.ctx;
+  s.ctx = nullptr;
+  return ctx;
+}
+
 unsigned EndContext(void* ctx) {
   zmq_ctx_term(ctx);
   return 0;
@@ -53,6 +62,15 @@ void AwaitEndedContext() {
   while (platform::WaitThread(s.context_end_thread, 1000) == platform::kWaitTimedOut) {
   }
   ForgetThread(s.context_end_thread);
+  // Every thread has left its loop now, and ends at once. Waiting for it orders what it last read
+  // of the state before the new start writes it, also for a reader that cannot see ZeroMQ's own
+  // ordering (ThreadSanitizer).
+  for (platform::Thread*& t : s.ending_threads) {
+    while (platform::WaitThread(t, 1000) == platform::kWaitTimedOut) {
+    }
+    ForgetThread(t);
+  }
+  s.ending_threads.clear();
 }
 
 // Stopped from a callback, on the receive thread or a monitor: that thread cannot wait for itself,
@@ -61,9 +79,10 @@ void AwaitEndedContext() {
 void StopFromCallback() {
   LibraryState& s = State();
   s.stop.store(1);
-  ForgetThread(s.recv_thread);
-  platform::CloseThread(s.recv_monitor_thread.exchange(nullptr));
-  ForgetThread(s.send_monitor_thread);
+  for (platform::Thread* t : {s.recv_thread, s.recv_monitor_thread.exchange(nullptr), s.send_monitor_thread})
+    if (t != nullptr) s.ending_threads.push_back(t);
+  s.recv_thread = nullptr;
+  s.send_monitor_thread = nullptr;
   {
     std::lock_guard<std::mutex> lock(s.send_mutex);
     if (s.send_socket != nullptr) {
@@ -71,10 +90,7 @@ void StopFromCallback() {
       s.send_socket = nullptr;
     }
   }
-  if (s.ctx != nullptr) {
-    s.context_end_thread = platform::StartThread(EndContext, s.ctx);
-    s.ctx = nullptr;
-  }
+  if (void* ctx = TakeContext()) s.context_end_thread = platform::StartThread(EndContext, ctx);
   s.send_connected.store(0);
   s.recv_connected.store(0);
   s.started = false;
@@ -105,10 +121,7 @@ void Stop() {
     AwaitThread(s.send_monitor_thread, text::kExitSendMonitor);
     ForgetThread(s.send_monitor_thread);
   }
-  if (s.ctx != nullptr) {
-    zmq_ctx_term(s.ctx);
-    s.ctx = nullptr;
-  }
+  if (void* ctx = TakeContext()) zmq_ctx_term(ctx);
   s.send_connected.store(0);
   s.recv_connected.store(0);
   s.started = false;
@@ -124,6 +137,13 @@ int FailSendSocket(const char* text) {
 }
 
 }  // namespace
+
+void* OpenSocketIn(void* ctx, int type, bool& stopped) {
+  LibraryState& s = State();
+  std::lock_guard<std::mutex> lock(s.ctx_mutex);
+  stopped = ctx == nullptr || s.ctx != ctx;
+  return stopped ? nullptr : zmq_socket(ctx, type);
+}
 
 LibraryState& State() {
   // Never destroyed: the library's threads read it until they end, and a host may exit without
@@ -174,14 +194,19 @@ int32_t ReqCV_Init(const char* szIP, int32_t iSendPort, int32_t iRcvPort, const 
     s.connection_state = 0;
   }
   s.registration_pending.store(1);
+  s.answer_unconfirmed.store(0);
+  s.echo_seen.store(0);
   s.started = true;
 
-  s.ctx = zmq_ctx_new();
+  {
+    std::lock_guard<std::mutex> lock(s.ctx_mutex);
+    s.ctx = zmq_ctx_new();
+  }
   if (s.ctx == nullptr) {
     LogText(text::kCtxError);
     return -2;
   }
-  s.recv_thread = StartReceiveThread();
+  s.recv_thread = StartReceiveThread(s.ctx);
   if (s.recv_thread == nullptr) {
     LogText(text::kRecvThreadError);
     return -3;
@@ -199,7 +224,7 @@ int32_t ReqCV_Init(const char* szIP, int32_t iSendPort, int32_t iRcvPort, const 
     LogText(text::kSendMonitorAttachError);
     return -5;
   }
-  s.send_monitor_thread = StartSendMonitor();
+  s.send_monitor_thread = StartSendMonitor(s.ctx);
   if (s.send_monitor_thread == nullptr) {
     LogText(text::kSendMonitorThreadError);
     return -6;

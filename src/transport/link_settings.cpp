@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/platform.h"
 #include "runlog/runlog.h"
 #include "texts.h"
 
@@ -35,12 +36,24 @@ LinkSettings ReadAll() {
   Read("TARNEL_HEARTBEAT_MS", s.heartbeat_ms, 100, 600000, true, s.ignored);
   Read("TARNEL_HEARTBEAT_TIMEOUT_MS", s.heartbeat_timeout_ms, 100, 600000, false, s.ignored);
   Read("TARNEL_RECONNECT_MS", s.reconnect_ms, 100, 60000, false, s.ignored);
+  Read("TARNEL_ECHO_TIMEOUT_MS", s.echo_timeout_ms, 100, 600000, true, s.ignored);
+  Read("TARNEL_STDOUT", s.stdout_lines, 0, 1, true, s.ignored);
+  if (const char* dir = std::getenv("TARNEL_LOG_DIR")) {
+    s.log_dir = dir;
+    s.log_dir_set = true;
+  }
+  return s;
+}
+
+// The settings that act through the platform take effect as they are read.
+LinkSettings Applied(LinkSettings s) {
+  platform::StandardOutputOn().store(s.stdout_lines != 0);
   return s;
 }
 
 LinkSettings& Instance() {
   // Never destroyed: threads of a host that exits without ReqCV_Exit may still read it.
-  static LinkSettings* s = new LinkSettings(ReadAll());
+  static LinkSettings* s = new LinkSettings(Applied(ReadAll()));
   return *s;
 }
 
@@ -54,7 +67,9 @@ struct Option {
 
 const LinkSettings& Link() { return Instance(); }
 
-void ReloadLinkSettings() { Instance() = ReadAll(); }
+void ReloadLinkSettings() { Instance() = Applied(ReadAll()); }
+
+void SetKeepAliveMsForTests(int ms) { Instance().keepalive_ms = ms; }
 
 int LinkUpEvent() { return Link().heartbeats() ? ZMQ_EVENT_HANDSHAKE_SUCCEEDED : ZMQ_EVENT_CONNECTED; }
 

@@ -1,6 +1,7 @@
-// Link health settings: transport heartbeats on the request socket, a bounded connect attempt and
-// reconnect interval, and an explicit bound on the send queue. Read once at load from the
-// environment; TARNEL_HEARTBEAT_MS=0 leaves both sockets with exactly the plain option set.
+// Settings read once at load from the environment. Link health: transport heartbeats on the
+// request socket, a bounded connect attempt and reconnect interval, and an explicit bound on the
+// send queue; TARNEL_HEARTBEAT_MS=0 leaves both sockets with exactly the plain option set. Output:
+// whether each message is shown on standard output, and where the run log goes.
 #pragma once
 
 #include <string>
@@ -12,6 +13,14 @@ struct LinkSettings {
   int heartbeat_ms = 5000;           // TARNEL_HEARTBEAT_MS: 0 or 100..600000
   int heartbeat_timeout_ms = 15000;  // TARNEL_HEARTBEAT_TIMEOUT_MS: 100..600000
   int reconnect_ms = 1000;           // TARNEL_RECONNECT_MS: 100..60000
+  // TARNEL_ECHO_TIMEOUT_MS: 0 or 100..600000. Once the server has echoed a keep-alive, an echo is
+  // expected within this time of each keep-alive; 0 turns the watch off.
+  int echo_timeout_ms = 35000;
+  int keepalive_ms = 15000;  // not a setting: the keep-alive period, shortened by tests only
+  int stdout_lines = 1;      // TARNEL_STDOUT: 0 or 1
+  // TARNEL_LOG_DIR: as given; empty when unset. Whether it is usable is found when the run log opens.
+  std::string log_dir;
+  bool log_dir_set = false;
   std::vector<std::string> ignored;  // names of the settings whose value was refused
 
   bool heartbeats() const { return heartbeat_ms != 0; }
@@ -24,8 +33,14 @@ inline constexpr int kSendBufferBytes = 131072;
 
 const LinkSettings& Link();
 
-// Tests only, while the library is stopped: reads the environment again.
+// Tests only, while the library is stopped: reads the environment again (the keep-alive period
+// goes back to 15 s), or shortens the keep-alive period.
 void ReloadLinkSettings();
+void SetKeepAliveMsForTests(int ms);
+
+// While the answer connection has to prove itself (after a missing echo or a lost link), the
+// keep-alive goes this often, so that an echo can confirm the new connection soon.
+inline constexpr int kProbeEveryMs = 1000;
 
 // The side of a socket as its refusal lines name it.
 inline constexpr char kSendSideName[] = "Socket_Send";

@@ -23,24 +23,77 @@ constexpr int kSlotDisconnected = 38;
 struct Side {
   const char* endpoint;
   std::atomic<std::uint8_t> LibraryState::*flag;
+  bool answer_side;
   const char* start_text;
   const char* end_text;
 };
 
-const Side kSendSide{"inproc://monitor.send", &LibraryState::send_connected, text::kMonitorSendStart,
+const Side kSendSide{"inproc://monitor.send", &LibraryState::send_connected, false, text::kMonitorSendStart,
                      text::kMonitorSendEnd};
-const Side kRecvSide{"inproc://monitor.recv", &LibraryState::recv_connected, text::kMonitorRecvStart,
+const Side kRecvSide{"inproc://monitor.recv", &LibraryState::recv_connected, true, text::kMonitorRecvStart,
                      text::kMonitorRecvEnd};
 
 void CallEvent(int slot) {
   if (Slot s = State().slots[slot]) s();
 }
 
+// A server on a ZeroMQ older than 4.2 speaks ZMTP 3.0, which has no heartbeat command: it never
+// answers one, so each request connection is dropped by the heartbeat time-out as soon as the
+// first heartbeat goes unanswered, however well the server works. Seen from here: a connection
+// whose handshake completed is dropped after one heartbeat interval and the time-out, nothing
+// else. Twice in a row, and the request socket goes on without heartbeats for this run.
+class OldPeerWatch {
+ public:
+  void Up(std::int64_t now) { up_at_ = now; }
+  // True when heartbeats were just turned off.
+  bool Down(std::int64_t now) {
+    if (up_at_ < 0 || off_) return false;
+    const LinkSettings& link = Link();
+    const std::int64_t lived = now - up_at_;
+    up_at_ = -1;
+    const bool silent = link.heartbeats() && lived >= link.heartbeat_timeout_ms &&
+                        lived <= link.heartbeat_ms + link.heartbeat_timeout_ms + kSlackMs;
+    drops_ = silent ? drops_ + 1 : 0;
+    if (drops_ < 2) return false;
+    off_ = true;
+    return true;
+  }
+
+ private:
+  static constexpr std::int64_t kSlackMs = 1000;
+  std::int64_t up_at_ = -1;
+  int drops_ = 0;
+  bool off_ = false;
+};
+
+// The session keeps the options of its connect, so the endpoint is connected anew without them.
+void TurnHeartbeatsOff() {
+  LibraryState& s = State();
+  LogText(text::kHeartbeatsOff);
+  char endpoint[256];
+  std::snprintf(endpoint, sizeof endpoint, "tcp://%.31s:%d", s.server, s.send_port);
+  std::lock_guard<std::mutex> lock(s.send_mutex);
+  if (s.send_socket == nullptr) return;
+  const int off = 0;
+  zmq_setsockopt(s.send_socket, ZMQ_HEARTBEAT_IVL, &off, sizeof off);
+  zmq_disconnect(s.send_socket, endpoint);
+  if (zmq_connect(s.send_socket, endpoint) != 0) LogText(text::kSendConnectError);
+}
+
+// What a monitor thread is started with; the thread frees it.
+struct MonitorStart {
+  const Side* side;
+  void* ctx;
+};
+
 unsigned MonitorMain(void* arg) {
-  const Side& side = *static_cast<const Side*>(arg);
+  const MonitorStart start = *static_cast<MonitorStart*>(arg);
+  delete static_cast<MonitorStart*>(arg);
+  const Side& side = *start.side;
   LibraryState& s = State();
   LogText(side.start_text);
-  void* sock = s.ctx != nullptr ? zmq_socket(s.ctx, ZMQ_PAIR) : nullptr;
+  bool stopped = false;
+  void* sock = OpenSocketIn(start.ctx, ZMQ_PAIR, stopped);
   if (sock == nullptr) return 0;
   const int timeout = kReceiveTimeoutMs;
   if (zmq_setsockopt(sock, ZMQ_RCVTIMEO, &timeout, sizeof timeout) != 0 || zmq_connect(sock, side.endpoint) != 0) {
@@ -50,11 +103,19 @@ unsigned MonitorMain(void* arg) {
   std::atomic<std::uint8_t>& flag = s.*side.flag;
   bool was_set = flag.load() != 0;
   const int up_event = LinkUpEvent();
+  OldPeerWatch old_peer;
   MonitorEvent event;
   while (s.stop.load() == 0) {
     if (ReadMonitorEvent(sock, event) != 0) continue;
-    if (event.number == up_event) flag.exchange(1);
-    if (event.number == ZMQ_EVENT_DISCONNECTED) flag.exchange(0);
+    if (event.number == up_event) {
+      if (side.answer_side) s.recv_links.fetch_add(1);
+      else old_peer.Up(platform::MonotonicMs());
+      flag.exchange(1);
+    }
+    if (event.number == ZMQ_EVENT_DISCONNECTED) {
+      flag.exchange(0);
+      if (!side.answer_side && old_peer.Down(platform::MonotonicMs())) TurnHeartbeatsOff();
+    }
     const bool is_set = flag.load() != 0;
     if (is_set != was_set) OnLinkStateChange();
     was_set = is_set;
@@ -99,7 +160,7 @@ void OnLinkStateChange() {
   LibraryState& s = State();
   std::lock_guard<std::mutex> lock(s.link_mutex);
   const int send = s.send_connected.load() != 0;
-  const int recv = s.recv_connected.load() != 0;
+  const int recv = AnswerLinkUp(s);
   LogFormat(128, text::kLinkChanged, send, recv);
   if (send && recv) {
     LogFormat(128, text::kLinkUp, send, recv);
@@ -115,12 +176,25 @@ void OnLinkStateChange() {
     LogText(text::kLinkDown);
     if (s.connection_state == 1) {
       s.connection_state = 2;
+      // A server that echoes the keep-alive lets the library see its answer connection work: once
+      // a link is lost, the connection that the answers come on must deliver again before the
+      // library counts as connected, as it may be hung while the other one comes back.
+      if (s.echo_seen.load() != 0 && Link().echo_timeout_ms != 0) s.answer_unconfirmed.store(1);
       CallEvent(kSlotDisconnected);
     }
   }
 }
 
-platform::Thread* StartSendMonitor() { return platform::StartThread(MonitorMain, const_cast<Side*>(&kSendSide)); }
-platform::Thread* StartRecvMonitor() { return platform::StartThread(MonitorMain, const_cast<Side*>(&kRecvSide)); }
+namespace {
+platform::Thread* StartMonitor(const Side& side, void* ctx) {
+  auto* start = new MonitorStart{&side, ctx};
+  platform::Thread* t = platform::StartThread(MonitorMain, start);
+  if (t == nullptr) delete start;
+  return t;
+}
+}  // namespace
+
+platform::Thread* StartSendMonitor(void* ctx) { return StartMonitor(kSendSide, ctx); }
+platform::Thread* StartRecvMonitor(void* ctx) { return StartMonitor(kRecvSide, ctx); }
 
 }  // namespace tarnel

@@ -16,7 +16,7 @@ struct MonitorEvent {
 // -3 second receive failed; -4 more frames followed.
 int ReadMonitorEvent(void* socket, MonitorEvent& event);
 
-platform::Thread* StartSendMonitor();
-platform::Thread* StartRecvMonitor();
+platform::Thread* StartSendMonitor(void* ctx);
+platform::Thread* StartRecvMonitor(void* ctx);
 
 }  // namespace tarnel

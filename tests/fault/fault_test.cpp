@@ -200,6 +200,8 @@ void BlockingAnswer(bool, std::int32_t, const char*) {
 }
 
 TEST_F(Fault, ExitWhileACallbackBlocks) {
+  g_entered = 0;  // a repeated run starts from nothing
+  g_finished = 0;
   Counterpart server;
   SlotTable slots = *rec_.table();
   slots[kRequestIdSlot] = reinterpret_cast<Slot>(&BlockingAnswer);

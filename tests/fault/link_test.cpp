@@ -26,6 +26,7 @@
 
 #include "codec/cipher.h"
 #include "counterpart.h"
+#include "old_peer.h"
 #include "relay.h"
 #include "support.h"
 #include "transport/library.h"
@@ -52,12 +53,16 @@ class ShortSettings {
  public:
   ShortSettings() {
     for (const auto& [name, value] : {std::pair{"TARNEL_HEARTBEAT_MS", "200"}, {"TARNEL_HEARTBEAT_TIMEOUT_MS", "1000"},
-                                      {"TARNEL_RECONNECT_MS", "200"}})
+                                      {"TARNEL_RECONNECT_MS", "200"}, {"TARNEL_ECHO_TIMEOUT_MS", "1500"}})
       if (std::getenv(name) == nullptr) {
         setenv(name, value, 1);
         set_.push_back(name);
       }
     ReloadLinkSettings();
+    // The keep-alive period is no setting: shortened with the echo time-out the suite sets, kept at
+    // 15 s when a run gives the echo time-out to measure the defaults.
+    for (const char* name : set_)
+      if (std::string(name) == "TARNEL_ECHO_TIMEOUT_MS") SetKeepAliveMsForTests(300);
   }
   ~ShortSettings() {
     for (const char* name : set_) unsetenv(name);
@@ -291,6 +296,157 @@ TEST_F(LinkHealth, FailuresAreNoticedAndTheLinkComesBack) {
   }
 }
 
+// The answer path alone: its server-to-library direction stalled (a hung publisher or proxy), or
+// the connections open at the time hung while new ones go through (a half-hung proxy, where the
+// request connection is dropped by its heartbeat and made anew). A server that echoes the
+// keep-alive lets the library notice the answer connection and make it anew; the library reports
+// itself connected again only once the answer connection has delivered, so an answer published
+// after slot 37 reaches its callback. A server that never echoes is never judged by the echo.
+enum class AnswerFault { kStall, kHangOpen };
+
+struct AnswerScenario {
+  const char* name;
+  AnswerFault fault;
+  bool echo;
+};
+
+class AnswerPath : public LinkHealth {
+ protected:
+  void Run(const AnswerScenario& sc);
+  LogCapture log_;
+};
+
+void AnswerPath::Run(const AnswerScenario& sc) {
+  SCOPED_TRACE(sc.name);
+  const LinkSettings& link = Link();
+  const Ms notice_bound{link.keepalive_ms + link.echo_timeout_ms + link.heartbeat_timeout_ms + 5000};
+  const Ms recover_bound{link.echo_timeout_ms + kProbeEveryMs + 3 * link.reconnect_ms + 5000};
+  // Several echo time-outs: long enough for a watch that judged wrongly to have done so.
+  const Ms hold{3 * (link.keepalive_ms + link.echo_timeout_ms)};
+  const std::string missing = "answer connection silent: no keep-alive echo within TARNEL_ECHO_TIMEOUT_MS; it is made anew";
+
+  rec_.Arm(8, Shape::kAckValue);
+  Counterpart server;
+  server.EchoKeepAlives(sc.echo);
+  FaultRelay requests(server.request_port()), answers(server.publish_port());
+  ASSERT_EQ(ReqCV_Init("127.0.0.1", requests.port(), answers.port(), "u1", 'W', table()), 0);
+  ASSERT_TRUE(rec_.WaitFor(1, kConnected, recover_bound));
+  ASSERT_TRUE(server.WaitForSubscriber("u1", recover_bound));
+  // The server answers every keep-alive in time: never judged while the path is whole.
+  auto is_keepalive = [](const std::string& r) { return r.find(":#:88888888:#:") != std::string::npos; };
+  ASSERT_TRUE(server.WaitFor(3, Ms{10 * link.keepalive_ms + 5000}, is_keepalive));
+  EXPECT_EQ(State().echo_seen.load(), sc.echo ? 1 : 0);
+  EXPECT_EQ(rec_.Count(kDisconnected), 0u);
+
+  const auto t0 = Clock::now();
+  if (sc.fault == AnswerFault::kStall) {
+    answers.Set(FaultRelay::Mode::kStallToLibrary);
+  } else {
+    requests.Set(FaultRelay::Mode::kHangOpen);
+    answers.Set(FaultRelay::Mode::kHangOpen);
+  }
+  auto answer_arrives = [&] {
+    const std::size_t before = rec_.Count(8);
+    server.Publish("u1", "u1:#:7:#:1:#:1:#:1:#:10000041:#:10.0.0.9:#:t:#:Y:#:5");
+    return rec_.WaitFor(before + 1, 8, recover_bound);
+  };
+
+  if (sc.fault == AnswerFault::kStall && !sc.echo) {
+    // Nothing tells the library: requests go on, nothing is reported, until the stall ends.
+    const auto held = Clock::now();
+    while (Clock::now() - held < hold) {
+      ASSERT_EQ(ReqCV_GetRequestID(1), 0);
+      ASSERT_EQ(rec_.Count(kDisconnected), 0u) << "a server that never echoes was judged by the echo";
+      std::this_thread::sleep_for(50ms);
+    }
+    answers.Resume();
+    EXPECT_TRUE(answer_arrives());
+    EXPECT_EQ(log_.Count(missing), 0u);
+    return;
+  }
+
+  ASSERT_TRUE(rec_.WaitFor(1, kDisconnected, notice_bound)) << "the failure was not reported";
+  const long long notice_ms = MsSince(t0);
+  long long recover_ms = 0;
+  if (sc.fault == AnswerFault::kStall) {
+    // Every connection made meanwhile is stalled too: down until the stall ends.
+    const auto held = Clock::now();
+    while (Clock::now() - held < hold) {
+      ASSERT_EQ(ReqCV_GetRequestID(1), -903);
+      ASSERT_EQ(rec_.Count(kConnected), 1u) << "reported connected while no answer can arrive";
+      std::this_thread::sleep_for(50ms);
+    }
+    const auto t1 = Clock::now();
+    answers.Resume();
+    ASSERT_TRUE(rec_.WaitFor(2, kConnected, recover_bound)) << "the link did not come back";
+    recover_ms = MsSince(t1);
+  } else {
+    // New connections go through: the link comes back by itself, and slot 37 means answers arrive.
+    ASSERT_TRUE(rec_.WaitFor(2, kConnected, notice_bound + recover_bound)) << "the link did not come back";
+    recover_ms = MsSince(t0) - notice_ms;
+  }
+  // Without an echo the library has no way to see the hung answer connection (the README says so).
+  if (sc.echo) {
+    EXPECT_TRUE(answer_arrives()) << "slot 37 came while the answer connection could not deliver";
+  }
+  EXPECT_EQ(ReqCV_GetRequestID(1), 0);
+  EXPECT_EQ(rec_.Count(kDisconnected), 1u);
+  EXPECT_EQ(rec_.Count(kConnected), 2u);
+  EXPECT_EQ(log_.Count(missing) != 0, sc.echo);
+  std::printf("[ link ] %s: noticed after %lld ms, back %lld ms later\n", sc.name, notice_ms, recover_ms);
+}
+
+TEST_F(AnswerPath, AStalledAnswerPathIsNoticedThroughTheEcho) {
+  const AnswerScenario scenarios[] = {
+      {"answers stalled, server echoes", AnswerFault::kStall, true},
+      {"answers stalled, server never echoes", AnswerFault::kStall, false},
+      {"open connections hung, new ones flow, server echoes", AnswerFault::kHangOpen, true},
+      {"open connections hung, new ones flow, server never echoes", AnswerFault::kHangOpen, false},
+  };
+  for (const AnswerScenario& sc : scenarios) {
+    rec_.clear();
+    log_.clear();
+    Run(sc);
+    ReqCV_Exit();
+  }
+}
+
+// A server on a ZeroMQ older than 4.2 (ZMTP 3.0) never answers a heartbeat: with heartbeats on,
+// its request connection is dropped each time-out. The library sees the pattern (twice a
+// connection dropped one interval and a time-out after its handshake), says so once in the run
+// log and goes on without heartbeats; the link then stays up and requests reach the server.
+TEST_F(LinkHealth, AServerWithoutHeartbeatsIsServedWithoutThem) {
+  const LinkSettings& link = Link();
+  const std::string off =
+      "request connection dropped twice by the heartbeat time-out just after its handshake: the server does not "
+      "answer heartbeats (a ZeroMQ older than 4.2); heartbeats off for this run";
+  const Ms drop_bound{3 * (link.heartbeat_ms + link.heartbeat_timeout_ms) + 5000};
+  LogCapture log;
+  OldProtocolPeer requests;
+  Counterpart answers;
+  ASSERT_EQ(ReqCV_Init("127.0.0.1", requests.port(), answers.publish_port(), "u1", 'W', table()), 0);
+  ASSERT_TRUE(rec_.WaitFor(1, kConnected, drop_bound)) << "the old protocol's handshake did not complete";
+  // Dropped twice, then heartbeats go and the third connection stays.
+  ASSERT_TRUE(rec_.WaitFor(2, kDisconnected, 2 * drop_bound)) << "the old peer's connection was not dropped";
+  ASSERT_TRUE(rec_.WaitFor(3, kConnected, drop_bound)) << "no connection after heartbeats were turned off";
+  EXPECT_EQ(log.Count(off), 1u);
+  const auto held = Clock::now();
+  while (Clock::now() - held < Ms{3 * (link.heartbeat_ms + link.heartbeat_timeout_ms)}) {
+    ASSERT_EQ(rec_.Count(kDisconnected), 2u) << "dropped again without heartbeats";
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(ReqCV_LogoutStock("old", 7), 0);
+  const auto end = Clock::now() + drop_bound;
+  bool arrived = false;
+  while (!arrived && Clock::now() < end) {
+    for (const auto& m : requests.messages()) arrived = arrived || DecryptTransport(m).find(":#:old:#:") != std::string::npos;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(arrived) << "a request did not reach the old server";
+  EXPECT_EQ(requests.handshakes(), 3);
+  EXPECT_EQ(log.Count(off), 1u);
+}
+
 // The settings as the environment gives them, without the short ones of the other tests.
 class PlainSettings {
  public:
@@ -308,7 +464,8 @@ class PlainSettings {
     }
     ReloadLinkSettings();
   }
-  static constexpr const char* kNames[] = {"TARNEL_HEARTBEAT_MS", "TARNEL_HEARTBEAT_TIMEOUT_MS", "TARNEL_RECONNECT_MS"};
+  static constexpr const char* kNames[] = {"TARNEL_HEARTBEAT_MS", "TARNEL_HEARTBEAT_TIMEOUT_MS", "TARNEL_RECONNECT_MS",
+                                           "TARNEL_ECHO_TIMEOUT_MS"};
 
  private:
   std::vector<std::optional<std::string>> saved_;
@@ -321,6 +478,7 @@ TEST(LinkSettings, AValueOutOfItsRangeKeepsTheDefault) {
     const char* value;
     int heartbeat, timeout, reconnect;
     bool ignored;
+    int echo = 35000;
   } cases[] = {
       {"TARNEL_HEARTBEAT_MS", "0", 0, 15000, 1000, false},
       {"TARNEL_HEARTBEAT_MS", "100", 100, 15000, 1000, false},
@@ -337,6 +495,12 @@ TEST(LinkSettings, AValueOutOfItsRangeKeepsTheDefault) {
       {"TARNEL_RECONNECT_MS", "60000", 5000, 15000, 60000, false},
       {"TARNEL_RECONNECT_MS", "60001", 5000, 15000, 1000, true},
       {"TARNEL_RECONNECT_MS", "0", 5000, 15000, 1000, true},
+      {"TARNEL_ECHO_TIMEOUT_MS", "0", 5000, 15000, 1000, false, 0},
+      {"TARNEL_ECHO_TIMEOUT_MS", "100", 5000, 15000, 1000, false, 100},
+      {"TARNEL_ECHO_TIMEOUT_MS", "600000", 5000, 15000, 1000, false, 600000},
+      {"TARNEL_ECHO_TIMEOUT_MS", "99", 5000, 15000, 1000, true, 35000},
+      {"TARNEL_ECHO_TIMEOUT_MS", "600001", 5000, 15000, 1000, true, 35000},
+      {"TARNEL_ECHO_TIMEOUT_MS", "35s", 5000, 15000, 1000, true, 35000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=\"" + c.value + "\"");
@@ -345,6 +509,7 @@ TEST(LinkSettings, AValueOutOfItsRangeKeepsTheDefault) {
     EXPECT_EQ(Link().heartbeat_ms, c.heartbeat);
     EXPECT_EQ(Link().heartbeat_timeout_ms, c.timeout);
     EXPECT_EQ(Link().reconnect_ms, c.reconnect);
+    EXPECT_EQ(Link().echo_timeout_ms, c.echo);
     EXPECT_EQ(Link().ignored, c.ignored ? std::vector<std::string>{c.name} : std::vector<std::string>{});
     unsetenv(c.name);
   }

@@ -45,6 +45,7 @@ class Wire : public ::testing::Test {
     char sub[64];
     ASSERT_GT(zmq_recv(xpub_, sub, sizeof sub, 0), 0) << "no subscription";
     ASSERT_FALSE(Frame().empty()) << "no registration";
+    ASSERT_TRUE(WaitForStartLines(log_, 10s));
     log_.clear();
   }
   void TearDown() override {

@@ -41,6 +41,7 @@ class Library : public ::testing::Test {
     ASSERT_EQ(Start(server, mode, user), 0);
     ASSERT_TRUE(rec_.WaitFor(1, 37, 10s)) << "never connected";
     ASSERT_TRUE(server.WaitForSubscriber(user, 10s));
+    ASSERT_TRUE(WaitForStartLines(log_, 10s));
   }
 
   std::size_t LogLinesStartingWith(std::string_view prefix) const {
@@ -103,8 +104,14 @@ TEST_F(Library, ConnectsRegistersOnceAndReportsSlot37Once) {
 
   const auto lines = log_.lines();
   EXPECT_EQ(lines.back() == Gbk("启动成功") || std::count(lines.begin(), lines.end(), Gbk("启动成功")) == 1, true);
-  EXPECT_EQ(log_.Count(Gbk("!!通信状态变化[1][1]!!")), 1u);
-  EXPECT_EQ(log_.Count(Gbk("!!连接成功[1][1]!!")), 1u);
+  // One state line per link that came up; the later one finds both up. When both rise at once,
+  // each handler reads both flags set, and each such line has its "connected" line.
+  std::vector<std::string> changes;
+  for (const auto& l : lines)
+    if (l.rfind(Gbk("!!通信状态变化["), 0) == 0) changes.push_back(l);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes.back(), Gbk("!!通信状态变化[1][1]!!"));
+  EXPECT_EQ(log_.Count(Gbk("!!连接成功[1][1]!!")), log_.Count(Gbk("!!通信状态变化[1][1]!!")));
   EXPECT_EQ(rec_.Count(37), 1u);
   EXPECT_EQ(rec_.Count(38), 0u);
 

@@ -132,7 +132,14 @@ void Counterpart::Run() {
       std::lock_guard<std::mutex> lock(mu_);
       ++frames_;
       if (parts.size() != 1) ++multi_frame_;
-      if (!parts.empty()) requests_.push_back(DecryptTransport(parts[0]));
+      if (!parts.empty()) {
+        requests_.push_back(DecryptTransport(parts[0]));
+        const std::string& r = requests_.back();
+        if (echo_ && xpub_ != nullptr && r.find(":#:88888888:#:") != std::string::npos) {
+          const std::string frame = r.substr(0, r.find(":#:")) + " " + parts[0];
+          zmq_send(xpub_, frame.data(), frame.size(), 0);
+        }
+      }
       cv_.notify_all();
     }
     if (xpub_ != nullptr && (items[1].revents & ZMQ_POLLIN)) {
@@ -187,9 +194,11 @@ std::size_t Counterpart::Count(const std::function<bool(const std::string&)>& pr
 bool Counterpart::WaitFor(std::size_t n, std::chrono::milliseconds timeout,
                           const std::function<bool(const std::string&)>& pred) const {
   std::unique_lock<std::mutex> lock(mu_);
+  // Counted as they arrive, not from the start on every arrival: a scan of thousands of requests per
+  // request would hold the lock the server's thread needs and fall further behind the more arrive.
+  std::size_t scanned = 0, k = 0;
   return cv_.wait_for(lock, timeout, [&] {
-    std::size_t k = 0;
-    for (const auto& r : requests_) k += !pred || pred(r);
+    for (; scanned < requests_.size(); ++scanned) k += !pred || pred(requests_[scanned]);
     return k >= n;
   });
 }
@@ -211,6 +220,11 @@ void Counterpart::PublishFrame(std::string_view frame) {
   // Only the counterpart's thread touches its sockets; it sends what is queued here in order.
   std::lock_guard<std::mutex> lock(mu_);
   outbox_.emplace_back(frame);
+}
+
+void Counterpart::EchoKeepAlives(bool on) {
+  std::lock_guard<std::mutex> lock(mu_);
+  echo_ = on;
 }
 
 bool Counterpart::Drain(std::chrono::milliseconds timeout) const {

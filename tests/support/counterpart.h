@@ -48,6 +48,9 @@ class Counterpart {
   // Waits until everything published so far has been handed to the socket.
   bool Drain(std::chrono::milliseconds timeout) const;
 
+  // Whether each keep-alive is echoed back to its user as it came, as some servers do (off at first).
+  void EchoKeepAlives(bool on);
+
   // Closes both sockets (the server goes away) / binds the same ports again.
   void Stop();
   void Restart();
@@ -71,6 +74,7 @@ class Counterpart {
   std::size_t frames_ = 0;
   std::size_t multi_frame_ = 0;
   bool running_ = false;
+  bool echo_ = false;
 };
 
 }  // namespace tarnel::test

@@ -45,6 +45,7 @@ void CloseFd(int fd, bool reset) {
 struct Pair {
   int fd[2];             // the library's side, the server's side
   std::string pending[2];  // bytes read from fd[i], waiting to be written to the other side
+  bool hung = false;       // open when kHangOpen began: nothing moves on it
 };
 
 // Moves bytes one step in each direction; false when the pair is finished.
@@ -123,18 +124,22 @@ void FaultRelay::Run() {
         if (mode == Mode::kHostGone) listen(listen_fd_, 0);
         if (before == Mode::kHostGone) listen(listen_fd_, kBacklog);
         if (mode == Mode::kReset || mode == Mode::kFin) close_all(mode == Mode::kReset);
+        for (Pair& p : pairs) p.hung = mode == Mode::kHangOpen;
         applied_ = requested_;
         cv_.notify_all();
       }
     }
-    const bool relaying = mode == Mode::kRelay;
+    const bool relaying = mode == Mode::kRelay || mode == Mode::kStallToLibrary || mode == Mode::kHangOpen;
     std::vector<pollfd> fds;
     fds.push_back({listen_fd_, static_cast<short>(mode == Mode::kHostGone ? 0 : POLLIN), 0});
     for (const Pair& p : pairs)
       for (int i = 0; i < 2; ++i) {
+        // Direction i reads fd[i]: 0 carries the library's bytes, 1 the server's.
+        const bool reads = relaying && !p.hung && !(i == 1 && mode == Mode::kStallToLibrary);
+        const bool writes = relaying && !p.hung && !(i == 0 && mode == Mode::kStallToLibrary);
         short ev = 0;
-        if (relaying && p.pending[i].empty()) ev |= POLLIN;
-        if (relaying && !p.pending[1 - i].empty()) ev |= POLLOUT;
+        if (reads && p.pending[i].empty()) ev |= POLLIN;
+        if (writes && !p.pending[1 - i].empty()) ev |= POLLOUT;
         fds.push_back({p.fd[i], ev, 0});
       }
     if (poll(fds.data(), fds.size(), 5) <= 0) continue;

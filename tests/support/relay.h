@@ -2,7 +2,10 @@
 // directions, and on request freezes them (the connections stay open, nothing is read or
 // forwarded, as with a hung server or a stalled proxy), cuts every connection with a reset or an
 // orderly close and turns new ones away the same way, or plays a host that is gone (existing
-// connections silent, new connection attempts unanswered); Resume goes back to relaying. POSIX only.
+// connections silent, new connection attempts unanswered), stalls the server-to-library direction
+// alone (a hung publisher or proxy: the library's bytes still reach the server), or hangs the
+// connections open at the switch while new ones are relayed (a half-hung proxy); Resume goes back
+// to relaying everything. POSIX only.
 #pragma once
 
 #include <condition_variable>
@@ -13,7 +16,7 @@ namespace tarnel::test {
 
 class FaultRelay {
  public:
-  enum class Mode { kRelay, kFreeze, kReset, kFin, kHostGone };
+  enum class Mode { kRelay, kFreeze, kReset, kFin, kHostGone, kStallToLibrary, kHangOpen };
   // The receive buffer of the relay's sockets (the kernel doubles it): a far side of known size.
   static constexpr int kReceiveBuffer = 65536;
 

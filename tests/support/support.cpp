@@ -78,6 +78,7 @@ void ObserveLog(std::string_view line, void*) {
   }
   std::lock_guard<std::mutex> lock(g_mu);
   g_log.emplace_back(text);
+  g_cv.notify_all();
 }
 
 std::optional<std::string> Opt(const char* s) { return s != nullptr ? std::optional<std::string>(s) : std::nullopt; }
@@ -231,6 +232,18 @@ std::size_t LogCapture::Count(std::string_view text) const {
   std::size_t n = 0;
   for (const auto& l : g_log) n += l == text;
   return n;
+}
+bool LogCapture::WaitForPrefix(std::string_view prefix, std::size_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(g_mu);
+  std::size_t scanned = 0, k = 0;
+  return g_cv.wait_for(lock, timeout, [&] {
+    if (g_log.size() < scanned) scanned = k = 0;  // cleared meanwhile
+    for (; scanned < g_log.size(); ++scanned) k += g_log[scanned].rfind(prefix, 0) == 0;
+    return k >= n;
+  });
+}
+bool WaitForStartLines(const LogCapture& log, std::chrono::milliseconds timeout) {
+  return log.WaitForPrefix(Gbk(kLinkChangePrefixUtf8), 2, timeout);
 }
 void LogCapture::clear() {
   std::lock_guard<std::mutex> lock(g_mu);

@@ -43,8 +43,15 @@ class LogCapture {
   std::vector<std::string> lines() const;
   bool Contains(std::string_view text) const;  // some line equals text
   std::size_t Count(std::string_view text) const;
+  // Waits until at least n lines begin with prefix (counted since the last clear).
+  bool WaitForPrefix(std::string_view prefix, std::size_t n, std::chrono::milliseconds timeout) const;
   void clear();
 };
+
+// The lines a fresh start writes from its monitor threads, one per link that comes up: a test that
+// clears the log once it is connected waits for both first, as the second may land after slot 37.
+inline constexpr char kLinkChangePrefixUtf8[] = "!!通信状态变化[";
+bool WaitForStartLines(const LogCapture& log, std::chrono::milliseconds timeout);
 
 // One recorded callback invocation, whatever its shape.
 struct Call {

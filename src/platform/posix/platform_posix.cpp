@@ -352,6 +352,7 @@ double ParseDouble(const char* text) {
 // ---- Standard output -----------------------------------------------------------------------
 
 void PrintLine(const char* text, std::size_t len) {
+  if (!StandardOutputOn().load(std::memory_order_relaxed)) return;
   // A copy of a line on the stack costs less than writev's handling of a second piece.
   char line[2048];
   if (len < sizeof line) {
@@ -367,6 +368,7 @@ void PrintLine(const char* text, std::size_t len) {
 }
 
 void Print(const char* text, std::size_t len) {
+  if (!StandardOutputOn().load(std::memory_order_relaxed)) return;
   ssize_t r = write(STDOUT_FILENO, text, len);
   (void)r;
 }

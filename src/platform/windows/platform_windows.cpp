@@ -410,12 +410,15 @@ void WriteOut(const char* text, std::size_t len) {
 }  // namespace
 
 void PrintLine(const char* text, std::size_t len) {
+  if (!StandardOutputOn().load(std::memory_order_relaxed)) return;
   std::string& line = CurrentThreadState().print;
   line.assign(text, len);
   line += '\n';
   WriteOut(line.data(), line.size());
 }
 
-void Print(const char* text, std::size_t len) { WriteOut(text, len); }
+void Print(const char* text, std::size_t len) {
+  if (StandardOutputOn().load(std::memory_order_relaxed)) WriteOut(text, len);
+}
 
 }  // namespace tarnel::platform
