@@ -207,10 +207,12 @@ int main(int argc, char** argv) {
       if (o.script_file.empty() && o.lifecycle_file.empty()) counterpart::Note("no --script or --lifecycle file to reload");
     } else if (word == "families") {
       for (const counterpart::Store& s : state.stores()) {
-        std::string ops;
-        for (const auto& [func, op] : s.ops) ops += " " + std::string(counterpart::OpName(op)) + "=" + std::to_string(func);
-        counterpart::Note(std::string(s.query->record->name) + ops +
-                          (s.push ? " push=" + std::to_string(s.push->func_id) : std::string()));
+        // Appended piece by piece: g++ 12 at -O3 takes `literal + std::string` here for an
+        // overlapping copy (-Wrestrict) and the release build treats warnings as errors.
+        std::string line = s.query->record->name;
+        for (const auto& [func, op] : s.ops) line.append(" ").append(counterpart::OpName(op)).append("=").append(std::to_string(func));
+        if (s.push) line.append(" push=").append(std::to_string(s.push->func_id));
+        counterpart::Note(line);
       }
     } else if (word == "help") {
       std::istringstream help(counterpart::Control::Help());
