@@ -200,6 +200,13 @@ TEST(CxxApi, StopFromACallbackKeepsRunningUntilTheCallbackReturns) {
 
 // A handler destroyed while answers flow to it stops the library on its way out and says so.
 TEST(CxxApi, DestroyingTheActiveHandlerStopsTheLibrary) {
+#if defined(__SANITIZE_THREAD__)
+  // The misuse this test commits on purpose: the derived destructor (and its vtable pointer write)
+  // runs before tarnel::Spi's can stop anything, while a delivery may be in flight. ThreadSanitizer
+  // rightly reports that, and its report would land in the captured standard error below. What the
+  // test proves, that nothing touches the object once ~Spi has run, is the release and ASan runs'.
+  GTEST_SKIP() << "destroying an active handler races in its derived destructor by design";
+#endif
   Counterpart server;
   tarnel::Api api;
   auto handler = std::make_unique<Recorder>();
