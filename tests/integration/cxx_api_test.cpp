@@ -196,6 +196,12 @@ TEST(CxxApi, StopFromACallbackKeepsRunningUntilTheCallbackReturns) {
   EXPECT_EQ(stage.load(), 2);
   delete handler;  // a use after free under AddressSanitizer if the callback were still running
   api.Stop();
+  // The stopped instance's threads have ended, but a thread cannot join itself: the next start
+  // joins them. One more session leaves none unjoined at the process's exit, which
+  // ThreadSanitizer would report as a thread leak.
+  Recorder next;
+  ASSERT_EQ(api.Start(next, "127.0.0.1", server.request_port(), server.publish_port(), "cx3"), 0);
+  api.Stop();
 }
 
 // A handler destroyed while answers flow to it stops the library on its way out and says so.
