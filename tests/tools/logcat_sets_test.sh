@@ -4,26 +4,7 @@
 # key pair, independently of the library's cipher.
 #   logcat_sets_test.sh TARNEL_LOGCAT
 set -u
-logcat=$(realpath "$1")
-work=$(mktemp -d /tmp/tarnel-logcat-sets.XXXXXX)
-follower=
-cleanup() {
-  [ -n "$follower" ] && kill "$follower" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-export LC_ALL=C.UTF-8
-unset TARNEL_LOG_KEY TARNEL_LOG_IV
-hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
-key=$(hex 9bKxPd3HsJ6wQaTf) iv=$(hex R4tWq8LmZ2vNcY7e)
-# One run-log line (CRLF) holding the UTF-8 text given, as GBK.
-line() { printf '%s' "$1" | iconv -f UTF-8 -t GBK | openssl enc -aes-128-cbc -K "$key" -iv "$iv" -a -A; printf '\r\n'; }
+. "$(dirname "$0")/logcat_fixture.sh" "$1" sets
 
 # --- Rotated sets: the highest index is the oldest ----------------------------------------------
 logs=$work/log
