@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lines.h"
 #include "script.h"
 
 namespace counterpart {
@@ -59,25 +60,24 @@ bool LifeRule::Applies(const Store& s) const {
 }
 
 bool Lifecycle::Load(const std::string& path, const State& state, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  FileLines lines(path);
+  if (!lines.opened()) {
     error = path + ": cannot read the file";
     return false;
   }
   path_ = path;
   rules_.clear();
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (lines.Next(line)) {
     const auto fail = [&](const std::string& why) {
-      error = path + ":" + std::to_string(number) + ": " + why;
+      error = lines.where() + ": " + why;
       return false;
     };
     std::istringstream in(line);
     std::string word;
     if (!(in >> word) || word[0] == '#') continue;
     LifeRule rule;
-    rule.where = path + ":" + std::to_string(number);
+    rule.where = lines.where();
     rule.family = word;
     if (word != "*") {
       bool record_name = false;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lines.h"
 #include "output.h"
 #include "wire.h"
 
@@ -24,12 +25,11 @@ bool Int32(const std::string& word, std::int32_t& out) {
 
 std::vector<Trigger> LoadTriggers(const std::string& path) {
   std::vector<Trigger> out;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(2, "cannot read " + path);
+  FileLines lines(path);
+  if (!lines.opened()) Fail(2, "cannot read " + path);
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto fail = [&](const std::string& why) { Fail(2, path + ":" + std::to_string(number) + ": " + why); };
+  while (lines.Next(line)) {
+    const auto fail = [&](const std::string& why) { Fail(2, lines.where() + ": " + why); };
     std::istringstream ls(line);
     std::string word, on, push, kind;
     if (!(ls >> word) || word[0] == '#') continue;  // blank and comment lines, as in a script

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "lines.h"
 #include "receive/dispatch.h"
 
 namespace counterpart {
@@ -80,17 +81,16 @@ std::vector<Rule> LoadScript(const std::string& path) {
 }
 
 bool ReadScript(const std::string& path, std::vector<Rule>& rules, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  FileLines lines(path);
+  if (!lines.opened()) {
     error = "cannot read " + path;
     return false;
   }
   rules.clear();
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (lines.Next(line)) {
     const auto fail = [&](const std::string& why) {
-      error = path + ":" + std::to_string(number) + ": " + why;
+      error = lines.where() + ": " + why;
       return false;
     };
     std::istringstream in(line);
@@ -98,7 +98,7 @@ bool ReadScript(const std::string& path, std::vector<Rule>& rules, std::string& 
     if (!(in >> word) || word[0] == '#') continue;
     if (word != "on") return fail("a rule starts with \"on\", not \"" + word + "\"");
     Rule rule;
-    rule.where = path + ":" + std::to_string(number);
+    rule.where = lines.where();
     if (!(in >> word)) return fail("\"on\" needs a function id or an export name");
     if (!ResolveFunction(word, rule.func)) return fail("unknown export \"" + word + "\" (give its function id)");
     if (!KnownRequest(rule.func)) return fail("\"" + word + "\" is no request the library sends");
