@@ -67,15 +67,13 @@ bool Lifecycle::Load(const std::string& path, const State& state, std::string& e
   }
   path_ = path;
   rules_.clear();
-  std::string line;
-  while (lines.Next(line)) {
+  std::istringstream in;
+  std::string word;
+  while (lines.NextRule(in, word)) {
     const auto fail = [&](const std::string& why) {
-      error = lines.where() + ": " + why;
+      error = lines.Error(why);
       return false;
     };
-    std::istringstream in(line);
-    std::string word;
-    if (!(in >> word) || word[0] == '#') continue;
     LifeRule rule;
     rule.where = lines.where();
     rule.family = word;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace counterpart {
@@ -20,6 +21,21 @@ class FileLines {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   }
+
+  // The next line that holds a rule: its first word in `word`, the rest left in `in`. Blank lines
+  // and lines whose first word starts with '#' are passed over.
+  bool NextRule(std::istringstream& in, std::string& word) {
+    std::string line;
+    while (Next(line)) {
+      in.clear();
+      in.str(line);
+      if (in >> word && word[0] != '#') return true;
+    }
+    return false;
+  }
+
+  // An error message about the current line.
+  std::string Error(const std::string& why) const { return where() + ": " + why; }
 
   std::string where() const { return path_ + ":" + std::to_string(number_); }
 

@@ -87,15 +87,13 @@ bool ReadScript(const std::string& path, std::vector<Rule>& rules, std::string& 
     return false;
   }
   rules.clear();
-  std::string line;
-  while (lines.Next(line)) {
+  std::istringstream in;
+  std::string word;
+  while (lines.NextRule(in, word)) {
     const auto fail = [&](const std::string& why) {
-      error = lines.where() + ": " + why;
+      error = lines.Error(why);
       return false;
     };
-    std::istringstream in(line);
-    std::string word;
-    if (!(in >> word) || word[0] == '#') continue;
     if (word != "on") return fail("a rule starts with \"on\", not \"" + word + "\"");
     Rule rule;
     rule.where = lines.where();
